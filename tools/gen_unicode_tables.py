@@ -39,8 +39,8 @@ CP932_TO_SJIS = {0x2014: 0x815C, 0xFF3C: 0x815F, 0xFF5E: 0x8160, 0x2225: 0x8161,
                  0xFF0D: 0x817C, 0xFFE0: 0x8191, 0xFFE1: 0x8192, 0xFFE2: 0x81CA,
                  0xFF5F: 0x81D4, 0xFF60: 0x81D5}
 
-# NEC row-13 symbols, whose cells JIS X 0213 leaves empty (nine of them exist in
-# row 2, the summation sign not at all): Shift-JIS code -> code point, both directions.
+# NEC row-13 symbols, whose cells JIS X 0213 leaves empty (nine of these code points
+# have a row-2 code, U+2211 has none): Shift-JIS code -> code point, both directions.
 NEC = {0x8790: 0x2252, 0x8791: 0x2261, 0x8792: 0x222B, 0x8794: 0x2211, 0x8795: 0x221A,
        0x8796: 0x22A5, 0x8797: 0x2220, 0x879A: 0x2235, 0x879B: 0x2229, 0x879C: 0x222A}
 
@@ -54,8 +54,10 @@ ROUND_TRIP = {0x2015: 0x815C}
 
 SEQUENCES = 25          # codes the standard maps to two code points: left out
 BASE_PAIRS = 11399      # the standard's codes with one code point each
-TBL_SIZE = 11408        # unicodeTbl: one pair per code point
-TBL2_SIZE = 11410       # unicodeTbl2: one pair per code, two for 0x5C
+TBL_SIZE = 11408        # unicodeTbl: the standard's 11399 code points, 7 Windows
+                        # forms, U+2211, U+2015
+TBL2_SIZE = 11410       # unicodeTbl2: the standard's 11399 codes, 10 NEC codes, the
+                        # second pair of 0x5C
 
 
 def read_charmap():
