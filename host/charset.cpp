@@ -1,6 +1,7 @@
 // Character set of the terminal and the conversions for it.
 #include "host/charset.h"
 
+#include "codes/sjis.h"
 #include "codes/unicode.h"
 
 #include <cctype>
@@ -15,9 +16,6 @@ static int Locale_utf8 = -1;
 
 static std::string locale_codeset();
 static void put_control(std::string &out, unsigned char b);
-static bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-static bool is_trail(unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-static bool is_kana(unsigned char b) { return b >= 0xA1 && b <= 0xDF; }
 
 bool term_is_utf8()
 {
@@ -53,7 +51,7 @@ std::string term_text(std::string_view sjis)
     std::size_t i = 0;
     while (i < sjis.size()) {
         auto b = static_cast<unsigned char>(sjis[i]);
-        if (b < 0x20 || b == 0x7F) {
+        if (is_ctrl_byte(b) || b == 0x7F) {
             put_control(out, b);
             i++;
             continue;
@@ -63,12 +61,10 @@ std::string term_text(std::string_view sjis)
             i++;
             continue;
         }
-        std::size_t len = 1;
-        if (is_lead(b) && i + 1 < sjis.size() && is_trail(static_cast<unsigned char>(sjis[i + 1])))
-            len = 2;
+        std::size_t len = is_dbl_char(sjis, i) ? 2 : 1;
         std::string_view ch = sjis.substr(i, len);
         if (!utf8) {
-            if (len == 2 || is_kana(b))
+            if (len == 2 || is_kana_byte(b))
                 out += ch;
             else
                 out += '?';                 // a byte that is no character
