@@ -4,6 +4,7 @@
 #include "command/pastebuf.h"
 
 #include "codes/sjis.h"
+#include "store/linestore.h"
 
 #include <algorithm>
 #include <cassert>
@@ -107,6 +108,17 @@ const char *put_buff(int no, std::string_view text)
     }
     CHECK_STORE(no);
     return p;
+}
+
+const char *put_buff2(int no, int32_t id)
+{
+    std::array<char, BF_LINEMAX + 1> line{};
+    int32_t len = bf_getcmd(id, line);
+    if (len < 0) {
+        Err_cd = -1;
+        return nullptr;
+    }
+    return put_buff(no, std::string_view(line.data(), static_cast<std::size_t>(len)));
 }
 
 int get_buff(int no, std::span<char> dest, int mode, int n)

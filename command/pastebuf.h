@@ -72,6 +72,8 @@ extern int32_t Err_cd;
 int buff_init(int free_flag);
 // Adds text (0x08 bytes left out) to buffer no; returns the stored copy, null with Err_cd set on failure.
 const char *put_buff(int no, std::string_view text);
+// Adds the stored form of line id (the line store) to buffer no; as put_buff, Err_cd -1 for an invalid id.
+const char *put_buff2(int no, int32_t id);
 // Reads record 1 (mode 0), n (mode 2) or the one at the read cursor into dest; mode -1 returns the cursor; -2 when missing.
 int get_buff(int no, std::span<char> dest, int mode, int n);
 // As above, into a string (for records of any length).

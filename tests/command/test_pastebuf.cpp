@@ -1,6 +1,7 @@
 // Paste-buffer store: numbering, the shared read cursor, the record limit, the
 // keyed tag buffer, filler bytes, block descriptions and the content state.
 #include "command/pastebuf.h"
+#include "store/linestore.h"
 
 #include <gtest/gtest.h>
 
@@ -253,6 +254,23 @@ TEST_F(PasteBuf, RecordLimitCountsAllBuffers)
         ASSERT_NE(put_buff(5, "again"), nullptr) << i;
     EXPECT_EQ(put_buff(5, "again"), nullptr);
     EXPECT_EQ(Err_cd, -5);
+}
+
+TEST_F(PasteBuf, LinesAreAddedByIdInStoredForm)
+{
+    bf_init();
+    const int32_t tab = bf_setcmd("\tx = 1;");
+    const int32_t empty = bf_setcmd(std::string_view("\0", 1));
+    ASSERT_GE(tab, 0);
+    ASSERT_GE(empty, 0);
+    ASSERT_NE(put_buff2(28, tab), nullptr);
+    ASSERT_NE(put_buff2(28, empty), nullptr);
+    EXPECT_EQ(all(28), (Recs{"\tx = 1;", ""}));
+    Err_cd = 0;
+    EXPECT_EQ(put_buff2(28, 4000), nullptr) << "no such line";
+    EXPECT_EQ(Err_cd, -1);
+    EXPECT_EQ(Buf_cnt[28], 2);
+    bf_init();
 }
 
 TEST_F(PasteBuf, BlockDescription)
