@@ -1,0 +1,491 @@
+// The line store: chunk allocation (next fit over a bitmap), the line chain and
+// the operations on lines by id.
+#include "store/linestore.h"
+
+#include "store/mem.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+// ---- State of the store ----------------------------------------------------
+std::array<int32_t, BF_MAXCHUNK> bf_next;       // next line of a line's first chunk
+std::array<int32_t, BF_MAXCHUNK> bf_prev;       // previous line of a line's first chunk
+std::array<uint32_t, BF_MAXCHUNK> bf_link;      // chunk words
+std::array<char *, BF_MAXCHUNK> bf_addr;        // chunk addresses
+std::array<uint8_t, BF_MAXCHUNK / 8> bf_map;    // allocation bitmap
+std::array<char *, BF_MAXPAGE> bf_page;         // pages in the order added
+int32_t bf_npage = 0;                           // pages added
+int32_t bf_nchunk = 0;                          // chunks that exist
+int32_t bf_nfree = 0;                           // chunks that exist and are free
+int32_t bf_head = -1;                           // first line
+int32_t bf_tail = -1;                           // last line
+int32_t bf_rover = 0;                           // allocation search start
+int32_t bf_hint = -1;                           // overriding search start
+std::array<int32_t, BF_ALISTSIZE> bf_alist;     // chunks of the current allocation
+
+using Chain = std::array<int32_t, BF_ALISTSIZE>;
+
+static bool in_range(int32_t c);
+static bool in_use(int32_t c);
+static bool is_line(int32_t id);
+static int32_t resolve(int32_t id);
+static int32_t chunks_for(std::size_t n);
+static int32_t collect(int32_t first, Chain &out);
+static void fill(const Chain &chain, int32_t k, std::string_view data);
+static int32_t bf_store(std::string_view data);
+static int32_t bf_alloc(int32_t n);
+static int32_t bf_read(int32_t id, std::span<char> buf);
+static int32_t bf_unlink(int32_t id);
+static int32_t bf_release(const Chain &chain, int32_t from, int32_t to);
+static int32_t bf_addpage();
+static bool counts_ok(std::string *why);
+static bool line_ok(int32_t id, std::string *why);
+[[noreturn]] static void bf_fatal(const std::string &why);
+
+// After every change, debug and sanitizer builds check the state around it.
+#if defined(MIVO_CHECKED) || !defined(NDEBUG)
+static void bf_verify(int32_t id)
+{
+    std::string why;
+    if (!counts_ok(&why) || (id >= 0 && !line_ok(id, &why)))
+        bf_fatal(why);
+}
+#define BF_VERIFY(id) bf_verify(id)
+#else
+#define BF_VERIFY(id) ((void)0)
+#endif
+
+// ---- Public operations -----------------------------------------------------
+
+void bf_init()
+{
+    for (int32_t p = 0; p < bf_npage; ++p) {
+        freeMem(bf_page[p]);
+        bf_page[p] = nullptr;
+    }
+    std::fill(bf_addr.begin(), bf_addr.begin() + bf_nchunk, nullptr);
+    bf_map.fill(0);
+    bf_npage = bf_nchunk = bf_nfree = 0;
+    bf_rover = 0;
+    bf_hint = -1;
+    bf_head = bf_tail = -1;
+    bf_next[0] = bf_prev[0] = -1;
+}
+
+int32_t bf_setcmd(std::string_view data)
+{
+    if (data.size() >= static_cast<std::size_t>(BF_LINEMAX))
+        return -1;
+    const int32_t id = bf_store(data);
+    if (id < 0)
+        return -1;
+    if (bf_head == -1) {
+        bf_head = id;
+        bf_prev[id] = -1;
+    } else {
+        bf_next[bf_tail] = id;
+        bf_prev[id] = bf_tail;
+    }
+    bf_next[id] = -1;
+    bf_tail = id;
+    BF_VERIFY(id);
+    return id;
+}
+
+int32_t bf_inscmd(int32_t after, std::string_view data)
+{
+    if (data.size() >= static_cast<std::size_t>(BF_LINEMAX))
+        return -1;
+    if (after == BF_LASTLINE)
+        after = bf_tail;
+    if (after != BF_FIRSTLINE && !is_line(after))
+        return -1;
+    const int32_t id = bf_store(data);
+    if (id < 0)
+        return -1;
+    int32_t succ;
+    if (after == BF_FIRSTLINE) {
+        succ = bf_head;
+        bf_prev[id] = -1;
+        bf_head = id;
+    } else {
+        succ = bf_next[after];
+        bf_prev[id] = after;
+        bf_next[after] = id;
+    }
+    bf_next[id] = succ;
+    if (succ != -1)
+        bf_prev.at(succ) = id;
+    else
+        bf_tail = id;
+    BF_VERIFY(id);
+    return id;
+}
+
+int32_t bf_getcmd(int32_t id, std::span<char> buf)
+{
+    if (id == BF_FIRSTLINE)
+        id = bf_head;
+    if (!is_line(id))
+        return -1;
+    return bf_read(id, buf);
+}
+
+int32_t bf_seqget(int32_t dir, int32_t id, std::span<char> buf, int32_t &len)
+{
+    id = resolve(id);
+    if (!is_line(id))
+        return -1;
+    const int32_t n = bf_read(id, buf);
+    if (n < 0)
+        return -1;
+    len = n;
+    return dir == 0 ? bf_next[id] : bf_prev[id];
+}
+
+int32_t bf_delcmd(int32_t id)
+{
+    if (!is_line(id))
+        return -1;
+    Chain chain{};
+    const int32_t h = collect(id, chain);
+    if (h < 0)
+        return -1;
+    bf_hint = bf_release(chain, 0, h);
+    const int32_t r = bf_unlink(id);
+    BF_VERIFY(r >= 0 ? r : bf_tail);
+    return r;
+}
+
+// Rewrites in place when the new text fits the present chain; otherwise frees
+// the chain and allocates anew from the line's own first chunk, which is free
+// and so is taken first: the id stays.
+int32_t bf_chgcmd(int32_t id, std::string_view data)
+{
+    if (id == BF_FIRSTLINE)
+        id = bf_head;
+    if (!is_line(id) || data.size() >= static_cast<std::size_t>(BF_LINEMAX))
+        return -1;
+    if (data.empty())
+        data = std::string_view("", 1); // an empty text is stored as one NUL byte
+    Chain chain{};
+    const int32_t h = collect(id, chain);
+    if (h < 0)
+        return -1;
+    const int32_t k = chunks_for(data.size());
+    if (k <= h) {
+        fill(chain, k, data);
+        if (k < h)
+            bf_hint = bf_release(chain, k, h);
+    } else {
+        // Make sure of the room before anything is freed.
+        if (k - h >= bf_nfree && bf_addpage() < 0)
+            return -1;
+        bf_release(chain, 0, h);
+        bf_hint = id;
+        const int32_t first = bf_store(data);
+        bf_hint = -1;
+        if (first != id)
+            bf_fatal("rewritten line moved from " + std::to_string(id) + " to " + std::to_string(first));
+    }
+    BF_VERIFY(id);
+    return id;
+}
+
+int32_t bf_getno(int32_t start, int32_t count)
+{
+    int32_t id = resolve(start);
+    if (!is_line(id))
+        return -1;
+    for (; count > 0 && id != -1; --count)
+        id = bf_next[id];
+    for (; count < 0 && id != -1; ++count)
+        id = bf_prev[id];
+    return id;
+}
+
+// Full check: pages and addresses, bitmap and counts, the line chain, and that
+// every chunk in use belongs to exactly one line.
+int32_t bf_check(std::string *why)
+{
+    auto fail = [why](const std::string &s) {
+        if (why)
+            *why = s;
+        return -1;
+    };
+    if (!counts_ok(why))
+        return -1;
+    for (int32_t p = 0; p < BF_MAXPAGE; ++p)
+        if ((bf_page[p] != nullptr) != (p < bf_npage))
+            return fail("page table wrong at " + std::to_string(p));
+    for (int32_t c = 0; c < bf_nchunk; ++c)
+        if (bf_addr[c] != bf_page[c / BF_PAGECHUNKS] + BF_CHUNK * (c % BF_PAGECHUNKS))
+            return fail("chunk address wrong at " + std::to_string(c));
+    int32_t used = 0;
+    for (int32_t b = 0; b < BF_MAXCHUNK / 8; ++b) {
+        if (b >= bf_nchunk / 8 && bf_map[b] != 0)
+            return fail("bitmap set beyond the chunks at byte " + std::to_string(b));
+        used += std::popcount(bf_map[b]);
+    }
+    if (used != bf_nchunk - bf_nfree)
+        return fail("free count " + std::to_string(bf_nfree) + " does not match the bitmap");
+    if (bf_rover < 0 || (bf_nchunk > 0 ? bf_rover >= bf_nchunk : bf_rover != 0))
+        return fail("rover out of range: " + std::to_string(bf_rover));
+    std::vector<uint8_t> owned(static_cast<std::size_t>(bf_nchunk), 0);
+    int32_t lines = 0, last = -1, inlines = 0;
+    for (int32_t id = bf_head; id != -1; last = id, id = bf_next[id]) {
+        if (++lines > bf_nchunk || !line_ok(id, why))
+            return lines > bf_nchunk ? fail("line chain does not end") : -1;
+        Chain chain{};
+        const int32_t h = collect(id, chain);
+        for (int32_t i = 0; i < h; ++i) {
+            if (owned[chain[i]]++)
+                return fail("chunk " + std::to_string(chain[i]) + " in two lines");
+        }
+        inlines += h;
+    }
+    if (last != bf_tail)
+        return fail("tail is " + std::to_string(bf_tail) + ", chain ends at " + std::to_string(last));
+    if (inlines != used)
+        return fail(std::to_string(used - inlines) + " chunks in use belong to no line");
+    return 0;
+}
+
+// ---- Helpers ---------------------------------------------------------------
+
+static bool in_range(int32_t c)
+{
+    return c >= 0 && c < bf_nchunk;
+}
+
+static bool in_use(int32_t c)
+{
+    return (bf_map[c >> 3] >> (c & 7)) & 1;
+}
+
+// A line id: an existing chunk in use whose neighbours point back at it. The
+// link test turns away most ids of chunks that are not a line's first.
+static bool is_line(int32_t id)
+{
+    if (!in_range(id) || !in_use(id))
+        return false;
+    const int32_t p = bf_prev[id], n = bf_next[id];
+    const bool prev_ok = p == -1 ? bf_head == id : in_range(p) && bf_next[p] == id;
+    const bool next_ok = n == -1 ? bf_tail == id : in_range(n) && bf_prev[n] == id;
+    return prev_ok && next_ok;
+}
+
+// -101 names the first line, -102 the last.
+static int32_t resolve(int32_t id)
+{
+    if (id == BF_FIRSTLINE)
+        return bf_head;
+    if (id == BF_LASTLINE)
+        return bf_tail;
+    return id;
+}
+
+static int32_t chunks_for(std::size_t n)
+{
+    return n == 0 ? 1 : static_cast<int32_t>((n + BF_CHUNK - 1) / BF_CHUNK);
+}
+
+// Collects the chain of chunks from first; returns the count, -1 when broken.
+static int32_t collect(int32_t first, Chain &out)
+{
+    int32_t c = first;
+    for (int32_t n = 0; n < BF_LINECHUNKS; ++n) {
+        if (!in_range(c) || !in_use(c))
+            return -1;
+        out[n] = c;
+        const uint32_t w = bf_link[c];
+        if (w & BF_LAST)
+            return (w & ~BF_LAST) <= static_cast<uint32_t>(BF_CHUNK) ? n + 1 : -1;
+        c = static_cast<int32_t>(w);
+    }
+    return -1;
+}
+
+// Writes data into the first k chunks of chain: all full but the last, whose
+// word holds its byte count.
+static void fill(const Chain &chain, int32_t k, std::string_view data)
+{
+    std::size_t off = 0;
+    for (int32_t i = 0; i < k; ++i) {
+        const std::size_t m = std::min<std::size_t>(BF_CHUNK, data.size() - off);
+        std::copy_n(data.data() + off, m, bf_addr[chain[i]]);
+        off += m;
+        bf_link[chain[i]] = i + 1 < k ? static_cast<uint32_t>(chain[i + 1])
+                                      : static_cast<uint32_t>(m) | BF_LAST;
+    }
+}
+
+// Allocates and fills the chunks of one line; returns its first chunk or -1.
+static int32_t bf_store(std::string_view data)
+{
+    const int32_t k = chunks_for(data.size());
+    if (bf_alloc(k) < 0)
+        return -1;
+    fill(bf_alist, k, data);
+    return bf_alist[0];
+}
+
+// Takes n free chunks into bf_alist by a next-fit search over the bitmap from
+// bf_hint (or bf_rover), wrapping at the end; returns n or -1.
+static int32_t bf_alloc(int32_t n)
+{
+    if (n < 1 || n > BF_LINECHUNKS)
+        return -1;
+    if (n >= bf_nfree && bf_addpage() < 0)
+        return -1;
+    int32_t start = bf_hint != -1 ? bf_hint : bf_rover;
+    if (start < 0 || start >= bf_nchunk)
+        start = 0;
+    const int32_t nbytes = bf_nchunk / 8;
+    int32_t byte = start / 8, bit = start % 8, taken = 0;
+    for (int32_t step = 0; step <= nbytes && taken < n; ++step) {
+        uint8_t &m = bf_map[byte];
+        for (int32_t b = bit; m != 0xFF && b < 8 && taken < n; ++b) {
+            if (!(m & (1u << b))) {
+                m = static_cast<uint8_t>(m | (1u << b));
+                bf_alist[taken++] = byte * 8 + b;
+            }
+        }
+        bit = 0;
+        if (++byte >= nbytes)
+            byte = 0;
+    }
+    if (taken < n) // only with a free count that disagrees with the bitmap
+        bf_fatal("allocation found " + std::to_string(taken) + " of " + std::to_string(n) + " chunks");
+    const int32_t p = bf_alist[n - 1];
+    if (bf_hint > bf_rover) {
+        bf_hint = -1;
+        bf_rover = p;
+    } else if (bf_hint == -1) {
+        bf_rover = p;
+    } else {
+        bf_hint = p;
+    }
+    bf_nfree -= n;
+    return n;
+}
+
+// Copies the line at id and a NUL into buf; returns the byte count or -1.
+static int32_t bf_read(int32_t id, std::span<char> buf)
+{
+    Chain chain{};
+    const int32_t h = collect(id, chain);
+    if (h < 0)
+        return -1;
+    const int32_t len = BF_CHUNK * (h - 1) + static_cast<int32_t>(bf_link[chain[h - 1]] & ~BF_LAST);
+    if (buf.size() <= static_cast<std::size_t>(len))
+        return -1;
+    for (int32_t i = 0; i < h; ++i)
+        std::copy_n(bf_addr[chain[i]], std::min(BF_CHUNK, len - BF_CHUNK * i), buf.data() + BF_CHUNK * i);
+    buf[len] = '\0';
+    return len;
+}
+
+// Takes line id out of the chain; returns the following line, -102 when it
+// was the last of several, -1 when the store is now empty.
+static int32_t bf_unlink(int32_t id)
+{
+    const int32_t n = bf_next[id], p = bf_prev[id];
+    if (p != -1 && n != -1) {
+        bf_next[p] = n;
+        bf_prev[n] = p;
+        return n;
+    }
+    if (p != -1) {
+        bf_tail = p;
+        bf_next[p] = -1;
+        return BF_LASTLINE;
+    }
+    if (n != -1) {
+        bf_head = n;
+        bf_prev[n] = -1;
+        return n;
+    }
+    bf_head = bf_tail = -1;
+    bf_next[0] = bf_prev[0] = -1;
+    return -1;
+}
+
+// Frees chain[from..to); returns the smallest of bf_hint and the freed ids
+// when bf_hint is set, else -1.
+static int32_t bf_release(const Chain &chain, int32_t from, int32_t to)
+{
+    int32_t low = bf_hint;
+    for (int32_t i = from; i < to; ++i) {
+        const int32_t c = chain[i];
+        bf_map[c >> 3] = static_cast<uint8_t>(bf_map[c >> 3] & ~(1u << (c & 7)));
+        ++bf_nfree;
+        if (bf_hint != -1)
+            low = std::min(low, c);
+    }
+    return low;
+}
+
+// Adds a page of 128 chunks with the next ids; -1 when 1024 pages exist.
+static int32_t bf_addpage()
+{
+    if (bf_npage >= BF_MAXPAGE)
+        return -1;
+    char *page = static_cast<char *>(getmem(BF_PAGESIZE));
+    bf_page[bf_npage++] = page;
+    for (int32_t k = 0; k < BF_PAGECHUNKS; ++k)
+        bf_addr[bf_nchunk + k] = page + BF_CHUNK * k;
+    bf_nchunk += BF_PAGECHUNKS;
+    bf_nfree += BF_PAGECHUNKS;
+    return 0;
+}
+
+// The counters agree with each other and the ends of the chain are sound.
+static bool counts_ok(std::string *why)
+{
+    auto fail = [why](const std::string &s) {
+        if (why)
+            *why = s;
+        return false;
+    };
+    if (bf_npage < 0 || bf_npage > BF_MAXPAGE || bf_nchunk != BF_PAGECHUNKS * bf_npage)
+        return fail("page and chunk counts disagree");
+    if (bf_nfree < 0 || bf_nfree > bf_nchunk)
+        return fail("free count out of range: " + std::to_string(bf_nfree));
+    if (bf_hint != -1)
+        return fail("hint left set: " + std::to_string(bf_hint));
+    if ((bf_head == -1) != (bf_tail == -1))
+        return fail("only one end of the chain is set");
+    if (bf_head != -1 && (!is_line(bf_head) || bf_prev[bf_head] != -1))
+        return fail("head " + std::to_string(bf_head) + " is not a first line");
+    if (bf_tail != -1 && (!is_line(bf_tail) || bf_next[bf_tail] != -1))
+        return fail("tail " + std::to_string(bf_tail) + " is not a last line");
+    return true;
+}
+
+// Line id is linked both ways and has a sound chain of chunks.
+static bool line_ok(int32_t id, std::string *why)
+{
+    const std::string at = "line " + std::to_string(id) + ": ";
+    if (!is_line(id)) {
+        if (why)
+            *why = at + "not a linked line in use";
+        return false;
+    }
+    Chain chain{};
+    if (collect(id, chain) < 0) {
+        if (why)
+            *why = at + "broken chunk chain";
+        return false;
+    }
+    return true;
+}
+
+[[noreturn]] static void bf_fatal(const std::string &why)
+{
+    std::fprintf(stderr, "\nline store damaged: %s\n", why.c_str());
+    std::abort();
+}

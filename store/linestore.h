@@ -1,0 +1,69 @@
+// The line store: the text of the file being edited, a doubly linked chain of
+// lines, each line a chain of 32-byte chunks in 4096-byte pages. A line is named
+// by its id (its first chunk); ids are handed out deterministically (next fit).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+inline constexpr int32_t BF_CHUNK = 32;          // bytes per chunk
+inline constexpr int32_t BF_PAGECHUNKS = 128;    // chunks per page
+inline constexpr int32_t BF_PAGESIZE = BF_CHUNK * BF_PAGECHUNKS; // bytes per page
+inline constexpr int32_t BF_MAXPAGE = 1024;      // pages at most
+inline constexpr int32_t BF_MAXCHUNK = BF_MAXPAGE * BF_PAGECHUNKS; // chunk ids below this
+inline constexpr int32_t BF_LINEMAX = 1568;      // a stored line is shorter than this
+inline constexpr int32_t BF_LINECHUNKS = 49;     // chunks of the longest line
+inline constexpr int32_t BF_ALISTSIZE = 50;      // size of the allocation list
+inline constexpr uint32_t BF_LAST = 0x8000000;   // chunk word: last chunk of its line
+inline constexpr int32_t BF_FIRSTLINE = -101;    // special id: the first line
+inline constexpr int32_t BF_LASTLINE = -102;     // special id: the last line
+
+// For the first chunk of a line: id of the next line, or -1.
+extern std::array<int32_t, BF_MAXCHUNK> bf_next;
+// For the first chunk of a line: id of the previous line, or -1.
+extern std::array<int32_t, BF_MAXCHUNK> bf_prev;
+// Chunk word: BF_LAST | bytes used in the last chunk, else the index of the next chunk.
+extern std::array<uint32_t, BF_MAXCHUNK> bf_link;
+// Address of each existing chunk (page start + 32 * k).
+extern std::array<char *, BF_MAXCHUNK> bf_addr;
+// Allocation bitmap: chunk i in use when bit (i % 8) of byte (i / 8) is set.
+extern std::array<uint8_t, BF_MAXCHUNK / 8> bf_map;
+// The pages, in the order they were added.
+extern std::array<char *, BF_MAXPAGE> bf_page;
+// Pages added.
+extern int32_t bf_npage;
+// Chunks that exist (128 * bf_npage).
+extern int32_t bf_nchunk;
+// Chunks that exist and are free.
+extern int32_t bf_nfree;
+// Id of the first line, -1 when the store is empty.
+extern int32_t bf_head;
+// Id of the last line, -1 when the store is empty.
+extern int32_t bf_tail;
+// Where the next allocation search starts (the last chunk taken).
+extern int32_t bf_rover;
+// Overriding search start while a line is rewritten longer, -1 = none.
+extern int32_t bf_hint;
+// The chunk ids taken by the current allocation, in order.
+extern std::array<int32_t, BF_ALISTSIZE> bf_alist;
+
+// Frees every page and leaves the store empty; called before each file and at the end.
+void bf_init();
+// Appends a line after the last line; returns its id, -1 when too long or the store is full.
+int32_t bf_setcmd(std::string_view data);
+// Inserts a line after `after` (-101: before the first line, -102: after the last); returns its id or -1.
+int32_t bf_inscmd(int32_t after, std::string_view data);
+// Copies line id (or -101) and a NUL into buf; returns the byte count, -1 for an invalid id or a too small buf.
+int32_t bf_getcmd(int32_t id, std::span<char> buf);
+// As bf_getcmd, length into len; returns the next (dir 0) or previous line's id, -1 at the end or for an invalid id.
+int32_t bf_seqget(int32_t dir, int32_t id, std::span<char> buf, int32_t &len);
+// Deletes line id; returns the following id, -102 when it was the last of several, -1 when now empty or invalid.
+int32_t bf_delcmd(int32_t id);
+// Replaces the text of line id (or -101) keeping its id; returns the id, -1 when invalid, too long or full.
+int32_t bf_chgcmd(int32_t id, std::string_view data);
+// Walks count lines forward (or -count back) from start (id, -101, -102); returns the id reached or -1.
+int32_t bf_getno(int32_t start, int32_t count);
+// Checks every invariant of the store; returns 0, or -1 with the first fault in *why.
+int32_t bf_check(std::string *why = nullptr);
