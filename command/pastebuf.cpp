@@ -1,0 +1,355 @@
+// Paste buffers: one list of records per buffer number, so that record k of a
+// buffer is found by index and a sequential read costs O(1) per record; a shared
+// count enforces the limit of records across all buffers.
+#include "command/pastebuf.h"
+
+#include "codes/sjis.h"
+#include "store/linestore.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+// ---- Globals ----------------------------------------------------------------
+
+// Record counts of each buffer.
+std::array<int32_t, BUF_COUNT> Buf_cnt{};
+// Content kind of the common buffer.
+int past_kind = PAST_EMPTY;
+// Block flags of the common buffer.
+int past_flags = 0;
+// The last-change record.
+LastChange Resave{};
+// Failure reason of the last add. The line-form module reports its failed
+// expansions here too; the definition is weak so that its own prevails.
+[[gnu::weak]] int32_t Err_cd = 0;
+
+// ---- Store state ------------------------------------------------------------
+
+namespace {
+
+// The block description of a buffer (only the common buffer's is used).
+struct BlockInfo {
+    int start;   // column at which the block began
+    int length;  // block length in bytes
+    int origin;  // BLK_FROM_* of the common buffer, 0 for the others
+};
+
+}  // namespace
+
+// Records of each buffer; record k (from 1) is element k - 1. A deque keeps
+// the address of every record's text while later records are added.
+static std::array<std::deque<std::string>, BUF_COUNT> Records;
+// Tag-buffer records by the text before their first ";" (keys not starting
+// with a blank only, as a key looked up never does): index in Records[BUF_TAGS].
+static std::unordered_map<std::string, std::size_t> Tag_index;
+// Records held by all buffers.
+static int Record_total = 0;
+// Sequence number the next sequential read looks for (shared by all buffers).
+static int32_t Read_pos = 1;
+// Block descriptions, one per buffer number.
+static std::array<BlockInfo, BUF_COUNT> Block_info{};
+
+static bool valid_no(int no);
+static std::string stored_copy(std::string_view text);
+static std::size_t blank_len(std::string_view s);
+static std::optional<std::string_view> tag_key(std::string_view text);
+static std::optional<std::string_view> index_key(std::string_view text);
+static const char *append_record(int no, std::string &&text);
+static const char *put_tag(std::string &&text);
+static const std::string *find_record(int no, int mode, int n, int32_t &seq);
+
+static int check_counts();
+static int check_tags();
+
+// Checked builds verify the store after every change: the counts always, the
+// tag keys when the tag buffer changed.
+#ifdef MIVO_CHECKED
+#define CHECK_STORE(no) assert(check_counts() == 0 && ((no) != BUF_TAGS || check_tags() == 0))
+#else
+#define CHECK_STORE(no) ((void)0)
+#endif
+
+// ---- Public -----------------------------------------------------------------
+
+int buff_init(int free_flag)
+{
+    (void)free_flag;  // the containers free their records either way
+    for (auto &r : Records)
+        r = std::deque<std::string>();
+    Tag_index = std::unordered_map<std::string, std::size_t>();
+    Buf_cnt.fill(0);
+    Record_total = 0;
+    Read_pos = 1;
+    Block_info.fill(BlockInfo{});
+    past_kind = PAST_EMPTY;
+    past_flags = 0;
+    return 0;
+}
+
+const char *put_buff(int no, std::string_view text)
+{
+    if (!valid_no(no)) {
+        Err_cd = -1;
+        return nullptr;
+    }
+    const char *p = nullptr;
+    try {
+        std::string copy = stored_copy(text);
+        p = no == BUF_TAGS ? put_tag(std::move(copy)) : append_record(no, std::move(copy));
+    } catch (const std::bad_alloc &) {
+        Err_cd = -1;
+        p = nullptr;
+    }
+    CHECK_STORE(no);
+    return p;
+}
+
+const char *put_buff2(int no, int32_t id)
+{
+    std::array<char, BF_LINEMAX + 1> line{};
+    int32_t len = bf_getcmd(id, line);
+    if (len < 0) {
+        Err_cd = -1;
+        return nullptr;
+    }
+    return put_buff(no, std::string_view(line.data(), static_cast<std::size_t>(len)));
+}
+
+int get_buff(int no, std::span<char> dest, int mode, int n)
+{
+    if (mode == -1)
+        return Read_pos;
+    int32_t seq = 0;
+    const std::string *rec = find_record(no, mode, n, seq);
+    if (rec == nullptr)
+        return -2;
+    if (!dest.empty()) {
+        std::size_t len = std::min(rec->size(), dest.size() - 1);
+        std::memcpy(dest.data(), rec->data(), len);
+        dest[len] = '\0';
+    }
+    Read_pos = seq + 1;
+    return 0;
+}
+
+int get_buff(int no, std::string &dest, int mode, int n)
+{
+    if (mode == -1)
+        return Read_pos;
+    int32_t seq = 0;
+    const std::string *rec = find_record(no, mode, n, seq);
+    if (rec == nullptr)
+        return -2;
+    dest = *rec;
+    Read_pos = seq + 1;
+    return 0;
+}
+
+int del_buff(int no)
+{
+    if (!valid_no(no))
+        return -1;
+    auto &recs = Records.at(no);
+    Record_total -= static_cast<int>(recs.size());
+    recs = std::deque<std::string>();
+    if (no == BUF_TAGS)
+        Tag_index.clear();
+    Buf_cnt.at(no) = 0;
+    CHECK_STORE(no);
+    return 0;
+}
+
+int set_buf_info(int no, int start, int length, int origin)
+{
+    if (!valid_no(no))
+        return -1;
+    BlockInfo &b = Block_info.at(no);
+    b.start = start;
+    b.length = length;
+    if (no == BUF_COMMON)
+        b.origin = origin;
+    return 0;
+}
+
+int get_buf_size(int no)
+{
+    if (!valid_no(no))
+        return -1;
+    return no == BUF_COMMON ? Block_info.at(no).length : BUF_LINE_MAX;
+}
+
+int get_buf_cmd(int no)
+{
+    return no == BUF_COMMON ? Block_info.at(no).origin : 0;
+}
+
+void resave_set_text(std::string_view text)
+{
+    std::size_t len = std::min(text.size(), Resave.text.size() - 1);
+    std::copy_n(text.begin(), len, Resave.text.begin());
+    Resave.text.at(len) = '\0';
+}
+
+int buff_check()
+{
+    return check_counts() == 0 && check_tags() == 0 ? 0 : -1;
+}
+
+// ---- Helpers ----------------------------------------------------------------
+
+static bool valid_no(int no)
+{
+    return no >= 0 && no < BUF_COUNT;
+}
+
+// The text as a record holds it: up to its first NUL, without 0x08 fillers.
+static std::string stored_copy(std::string_view text)
+{
+    text = text.substr(0, text.find('\0'));
+    std::string copy;
+    copy.reserve(text.size());
+    for (char c : text)
+        if (c != '\x08')
+            copy.push_back(c);
+    return copy;
+}
+
+// Length of the blanks (space, TAB, the double-byte space) that begin s.
+static std::size_t blank_len(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == ' ' || s[i] == '\t')
+            i++;
+        else if (s.substr(i, 2) == std::string_view(k_sp))
+            i += 2;
+        else
+            break;
+    }
+    return i;
+}
+
+// The key of a tag record: the text before the first ";" without leading
+// blanks. None when there is no ";" or the key is empty. (A ";" is never a
+// trail byte, so the byte search is safe in Shift-JIS.)
+static std::optional<std::string_view> tag_key(std::string_view text)
+{
+    std::size_t semi = text.find(';');
+    if (semi == std::string_view::npos)
+        return std::nullopt;
+    std::string_view key = text.substr(0, semi);
+    key.remove_prefix(blank_len(key));
+    if (key.empty())
+        return std::nullopt;
+    return key;
+}
+
+// The key under which a stored tag record can be found: the text before its
+// first ";", when that does not begin with a blank (no key looked up does).
+static std::optional<std::string_view> index_key(std::string_view text)
+{
+    std::size_t semi = text.find(';');
+    if (semi == std::string_view::npos || semi == 0)
+        return std::nullopt;
+    std::string_view key = text.substr(0, semi);
+    if (blank_len(key) != 0)
+        return std::nullopt;
+    return key;
+}
+
+// Appends a record to buffer no; null with Err_cd -5 when the store is full.
+// May throw std::bad_alloc, leaving the store unchanged.
+static const char *append_record(int no, std::string &&text)
+{
+    if (Record_total >= BUF_RECORD_MAX) {
+        Err_cd = -5;
+        return nullptr;
+    }
+    auto &recs = Records.at(no);
+    recs.push_back(std::move(text));
+    Buf_cnt.at(no)++;
+    Record_total++;
+    return recs.back().c_str();
+}
+
+// Adds a tag record, replacing the record of the same key when there is one.
+static const char *put_tag(std::string &&text)
+{
+    auto key = tag_key(text);
+    if (!key) {
+        Err_cd = -1;
+        return nullptr;
+    }
+    auto &tags = Records.at(BUF_TAGS);
+    auto it = Tag_index.find(std::string(*key));
+    if (it != Tag_index.end()) {
+        std::size_t i = it->second;
+        // The new text keeps the key's index entry only when it has no leading blanks.
+        if (!index_key(text))
+            Tag_index.erase(it);
+        tags.at(i) = std::move(text);
+        return tags.at(i).c_str();
+    }
+    auto own = index_key(text);
+    std::optional<decltype(it)> entry;
+    if (own)
+        entry = Tag_index.emplace(std::string(*own), tags.size()).first;
+    const char *p = nullptr;
+    try {
+        p = append_record(BUF_TAGS, std::move(text));
+    } catch (...) {
+        if (entry)
+            Tag_index.erase(*entry);
+        throw;
+    }
+    if (p == nullptr && entry)
+        Tag_index.erase(*entry);
+    return p;
+}
+
+// The record a read in this mode looks for, and its sequence number; null when missing.
+static const std::string *find_record(int no, int mode, int n, int32_t &seq)
+{
+    seq = mode == 0 ? 1 : mode == 2 ? n : Read_pos;
+    if (!valid_no(no))
+        return nullptr;
+    const auto &recs = Records.at(no);
+    if (seq < 1 || static_cast<std::size_t>(seq) > recs.size())
+        return nullptr;
+    return &recs[static_cast<std::size_t>(seq) - 1];
+}
+
+// The counts agree with the records held and stay within the limit.
+static int check_counts()
+{
+    int total = 0;
+    for (int no = 0; no < BUF_COUNT; no++) {
+        if (Buf_cnt.at(no) != static_cast<int32_t>(Records.at(no).size()))
+            return -1;
+        total += Buf_cnt.at(no);
+    }
+    return total == Record_total && total <= BUF_RECORD_MAX ? 0 : -1;
+}
+
+// Every findable tag record is indexed under its key, and nothing else is.
+static int check_tags()
+{
+    const auto &tags = Records.at(BUF_TAGS);
+    std::size_t indexed = 0;
+    for (std::size_t i = 0; i < tags.size(); i++) {
+        auto key = index_key(tags[i]);
+        if (!key)
+            continue;
+        auto it = Tag_index.find(std::string(*key));
+        if (it == Tag_index.end() || it->second != i)
+            return -1;
+        indexed++;
+    }
+    return indexed == Tag_index.size() ? 0 : -1;
+}

@@ -1,0 +1,381 @@
+// Reading a text file into the line store, line by line, whatever its line ends.
+#include "files/readtext.h"
+
+#include <cstdint>
+
+#include "codes/sjis.h"
+#include "files/edinf.h"
+#include "host/fs.h"
+#include "screen/message.h"
+#include "store/linestore.h"
+
+// A physical line is taken at most this many bytes at a time.
+static constexpr std::size_t READ_CHUNK = 3135;
+// The first bytes of a file must pass the text check before it is read.
+static constexpr std::size_t HEAD_CHECK = 1568;
+
+// --- the line reader's state; it belongs to one file read ---
+static std::string Rd_buf;      // bytes read from the file
+static std::size_t Rd_pos = 0;  // first byte of Rd_buf not yet taken
+static bool Rd_eof = false;     // the file has no more bytes
+static bool Rd_err = false;     // reading the file failed
+
+static void rd_reset();
+static void rd_fill(std::FILE *fp);
+static std::string unquote(std::string_view name);
+static int open_failed(const std::string &name, Edinf_rec *r);
+static int head_check(std::FILE *fp, const std::string &name);
+static int ask_read_again(std::FILE *fp, const std::string &name, int n);
+static int read_lines(std::FILE *fp, const std::string &name, int n, int limit);
+static int line_error(std::string_view line, int no, const std::string &name);
+static int disp_len(std::string_view line);
+static Edinf_rec *record(int n);
+
+int set_text(int n, int announce)
+{
+    Edinf_rec *r = record(n);
+    if (r == nullptr)
+        return -1;
+    Total_lines = 0;
+    Total_lines = read_text(r->name, n, announce, -1);
+    if (Total_lines == READ_DECLINED) {
+        // The file's journal is cancelled here (cancelLog) once the journal exists.
+        r->modified = MOD_UNREADABLE;
+        return -1;
+    }
+    if (Total_lines <= 0) {
+        r->modified = MOD_UNREADABLE;
+        return -1;
+    }
+    // The journal is replayed or started here (log_start), which also refuses a
+    // file of more than 99999 lines, once the journal exists.
+    return 0;
+}
+
+int read_text(std::string_view name0, int n, int announce, int limit)
+{
+    Edinf_rec *r = n < 0 ? nullptr : record(n);
+    if (n >= 0 && r == nullptr)
+        return -1;
+    if (r != nullptr)
+        bf_init();
+    std::string name = unquote(name0);
+    if (r != nullptr && r->new_file) {
+        bf_setcmd(std::string_view());
+        return 1;
+    }
+    std::FILE *fp = std::fopen(name.c_str(), "rb");
+    if (fp == nullptr)
+        return open_failed(name, r);
+    if (r != nullptr) {
+        if (mtime_chk(name, n) != 0) {
+            int rc = ask_read_again(fp, name, n);
+            if (rc != 0)
+                return rc;
+        }
+        // What is read now is the file as it is on disk at this time.
+        std::int64_t t = file_mtime(name);
+        if (t >= 0)
+            r->mtime = static_cast<std::uint32_t>(t);
+    }
+    if (head_check(fp, name) != 0)
+        return -1;
+    int cnt = read_lines(fp, name, n, limit);
+    if (cnt >= 0 && announce) {
+        // The name is shown in reverse video on the bottom row here once the
+        // screen exists (and no error list is being walked).
+    }
+    return cnt;
+}
+
+int chk_textfile(std::string_view name, int limit)
+{
+    if (read_text(name, -1, 0, limit) > 0)
+        return 0;
+    // The name (without quotes) is added to ErrFile_lst here once the name lists exist.
+    return -1;
+}
+
+std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_view name, int n,
+                                       int &eol, std::string &msg)
+{
+    msg.clear();
+    eol = EOL_NONE;
+    if (reset)
+        rd_reset();
+    rd_fill(fp);
+    std::string nm(name);
+    if (Rd_err) {
+        msg = msgf("\"%s\f: cannot edit ", nm.c_str());
+        return std::nullopt;
+    }
+    std::string_view rest(Rd_buf);
+    rest.remove_prefix(Rd_pos);
+    if (rest.empty())
+        return std::nullopt;
+
+    // The physical line runs to its line feed; its first CR, if any, ends the line.
+    std::size_t lf = rest.find('\n');
+    std::string_view seg = rest.substr(0, lf == std::string_view::npos ? rest.size() : lf + 1);
+    std::size_t cr = seg.find('\r');
+    std::string_view line = seg;
+    std::size_t used = seg.size();
+    if (cr != std::string_view::npos) {
+        if (cr + 1 < seg.size() && seg[cr + 1] == '\r') {
+            std::string text(seg.substr(0, lf == std::string_view::npos ? seg.size() : lf));
+            msg = msgf("\"%s\f: illegal line found: \"%s\f", nm.c_str(), text.c_str());
+            return std::nullopt;
+        }
+        line = seg.substr(0, cr);
+        bool crlf = cr + 1 < seg.size() && seg[cr + 1] == '\n';
+        eol = crlf ? EOL_CRLF : EOL_CR;
+        used = cr + (crlf ? 2 : 1);
+    } else if (lf != std::string_view::npos) {
+        line = seg.substr(0, lf);
+        eol = EOL_LF;
+    }
+    Rd_pos += used;
+
+    // An empty text before a lone CR can only start a physical line.
+    if ((line.empty() && eol == EOL_CR) || (!line.empty() && line.front() == '\0')) {
+        msg = msgf("\"%s\f: null line found! ", nm.c_str());
+        return std::nullopt;
+    }
+    if (chk_text(line) >= 0) {
+        msg = msgf(n < 0 ? "\"%s\f: not a text file " : "\"%s\f: cannot edit ", nm.c_str());
+        return std::nullopt;
+    }
+    return line;
+}
+
+int chk_text(std::string_view buf)
+{
+    for (std::size_t i = 0; i < buf.size(); i++) {
+        if (is_dbl_char(buf, i)) {
+            i++;  // a double-byte character is taken whole
+            continue;
+        }
+        switch (buf[i]) {
+        case '\0':
+        case 0x07:
+        case 0x08:
+        case 0x1A:
+            return static_cast<int>(i);
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+int mtime_chk(std::string_view name, int n)
+{
+    std::int64_t t = file_mtime(name);
+    if (t < 0) {
+        std::string nm(name);
+        errmsg(msgf("\"%s\f: not found ", nm.c_str()));
+        return -1;
+    }
+    Edinf_rec *r = record(n);
+    if (r == nullptr)
+        return 0;
+    auto now = static_cast<std::uint32_t>(t);
+    if (r->mtime == 0)
+        r->mtime = now;
+    return r->modified != 0 && r->mtime != now ? -1 : 0;
+}
+
+// Forgets what the line reader held of the previous file.
+static void rd_reset()
+{
+    Rd_buf.clear();
+    Rd_pos = 0;
+    Rd_eof = false;
+    Rd_err = false;
+}
+
+// Reads on until the untaken bytes hold a line feed, fill a chunk, or the file ends.
+static void rd_fill(std::FILE *fp)
+{
+    if (Rd_buf.find('\n', Rd_pos) != std::string::npos)
+        return;
+    if (Rd_pos >= READ_CHUNK || Rd_pos == Rd_buf.size()) {
+        Rd_buf.erase(0, Rd_pos);
+        Rd_pos = 0;
+    }
+    while (!Rd_eof && Rd_buf.size() - Rd_pos < READ_CHUNK) {
+        int c = getc_unlocked(fp);
+        if (c == EOF) {
+            Rd_eof = true;
+            Rd_err = std::ferror(fp) != 0;
+            break;
+        }
+        Rd_buf += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+}
+
+// The name without surrounding double quotes.
+static std::string unquote(std::string_view name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    return std::string(name);
+}
+
+// A file that cannot be opened: a vanished file is edited as one empty line,
+// unless it had unsaved changes; one that still exists is refused.
+static int open_failed(const std::string &name, Edinf_rec *r)
+{
+    if (r == nullptr)
+        return -1;
+    if (r->modified == 1 || r->modified == 3)
+        return READ_DECLINED;
+    if (path_kind(name) != FS_NONE) {
+        errmsg(msgf("\"%s\f: cannot open ", name.c_str()));
+        return -1;
+    }
+    bf_setcmd(std::string_view());
+    return 1;
+}
+
+// The first bytes of the file must be text; the file is then read from its start.
+static int head_check(std::FILE *fp, const std::string &name)
+{
+    std::string head(HEAD_CHECK, '\0');
+    std::size_t got = std::fread(head.data(), 1, head.size(), fp);
+    head.resize(got);
+    if (std::ferror(fp)) {
+        std::fclose(fp);
+        errmsg(msgf("\"%s\f: cannot edit ", name.c_str()));
+        return -1;
+    }
+    if (chk_text(head) >= 0) {
+        std::fclose(fp);
+        errmsg(msgf("\"%s\f: not a text file ", name.c_str()));
+        return -1;
+    }
+    std::rewind(fp);
+    return 0;
+}
+
+// The file changed on disk while it has unsaved changes: asks whether to read it
+// again. 0 to read it (its changes are dropped), READ_DECLINED when declined.
+static int ask_read_again(std::FILE *fp, const std::string &name, int n)
+{
+    Edinf_rec *r = record(n);
+    std::string e = msgf("\"%s\f: modified by the other", name.c_str());
+    errmsg(e);
+    message(static_cast<int>(e.size()) + 1, ", read again ? (y/n) ");
+    // The answer is read key by key with getchr once the console layer exists;
+    // until then the question is taken as declined.
+    int key = 'n';
+    std::int64_t t = file_mtime(name);
+    if (t >= 0)
+        r->mtime = static_cast<std::uint32_t>(t);
+    if (key == 'y' || key == 'Y') {
+        // The file's journal is cancelled here (cancelLog) once the journal exists.
+        r->modified = 0;
+        r->line = 1;
+        r->column = 0;
+        Modify_flag = 0;
+        return 0;
+    }
+    std::fclose(fp);
+    // The command line is cleared here once the screen exists.
+    return READ_DECLINED;
+}
+
+// Reads the lines of fp (file n, or -1 to check only) into the store and closes
+// fp; returns the count with the end marker, or -1 after a message.
+static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
+{
+    Edinf_rec *r = n < 0 ? nullptr : record(n);
+    if (r != nullptr)
+        r->eol = EOL_NONE;
+    int cnt = 0;
+    int eol = EOL_NONE;
+    int last_eol = EOL_NONE;
+    std::string msg;
+    for (int reset = 1;; reset = 0) {
+        if (r == nullptr && limit > 0 && cnt >= limit)
+            break;
+        std::optional<std::string_view> got = fgets2(reset, fp, name, n, eol, msg);
+        if (!got)
+            break;
+        std::string_view text = *got;
+        // EUC and JIS lines (code 1, 2) are converted with euctosj / jistosj, and
+        // UTF-8 lines (code 3) with unitosj, here once those conversions exist.
+        if (line_error(text, cnt + 1, name) != 0) {
+            std::fclose(fp);
+            return -1;
+        }
+        cnt++;
+        last_eol = eol;
+        if (r == nullptr)
+            continue;
+        if (r->eol == EOL_NONE)
+            r->eol = static_cast<std::uint8_t>(eol);
+        if (bf_setcmd(text) < 0) {
+            std::fclose(fp);
+            errmsg(msgf("\"%s\f: too large file ", name.c_str()));
+            return -1;
+        }
+    }
+    std::fclose(fp);
+    if (!msg.empty()) {
+        errmsg(msg);
+        return -1;
+    }
+    if (last_eol != EOL_NONE) {
+        // The end marker gives back the final line end when the file is written.
+        if (r != nullptr && bf_setcmd(std::string_view("\0", 1)) < 0) {
+            errmsg(msgf("\"%s\f: too large file ", name.c_str()));
+            return -1;
+        }
+        cnt++;
+    }
+    return cnt;
+}
+
+// Reports a line that is too long as stored or as shown; 0 when it fits.
+static int line_error(std::string_view line, int no, const std::string &name)
+{
+    if (line.size() < static_cast<std::size_t>(TEXT_LINE_MAX) && disp_len(line) < DISP_LINE_MAX)
+        return 0;
+    std::string text(line);
+    errmsg(msgf("%d: \"%.100s\f: too long data of \"%s\f", no, text.c_str(), name.c_str()));
+    return -1;
+}
+
+// Length of the line's display form (tabs to their stops, a marker before a
+// double-byte character that would start in a row's last column), counted no
+// further than the display limit.
+static int disp_len(std::string_view line)
+{
+    const int tab = Tab_len > 0 ? Tab_len : 8;
+    const int cols = Colm_size > 1 ? Colm_size : 72;
+    int p = 0;
+    for (std::size_t i = 0; i < line.size() && p < DISP_LINE_MAX; i++) {
+        if (is_dbl_char(line, i)) {
+            if (p % cols == cols - 1)
+                p++;
+            p += 2;
+            i++;
+        } else if (line[i] == '\t') {
+            p += tab - p % tab;
+        } else {
+            p++;
+        }
+    }
+    return p;
+}
+
+// The record of file n, or null when n is not a file number.
+static Edinf_rec *record(int n)
+{
+    if (n < 0 || n >= File_cnt)
+        return nullptr;
+    return Edinf.at(static_cast<std::size_t>(n));
+}

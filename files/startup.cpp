@@ -1,0 +1,247 @@
+// Start-up of a run: usage, configuration path, command line, file loop, end.
+#include "files/startup.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/edinf.h"
+#include "files/readtext.h"
+#include "host/charset.h"
+#include "host/fs.h"
+#include "screen/message.h"
+#include "store/linestore.h"
+
+const std::array<std::string_view, 17> Usage_text = {
+    "Usage: mivo [-T <tagfile>] {[-t <tablen>] [-R] [-r] [-<code>] <textfile>}...",
+    " ",
+    "Parameter:",
+    "      -T: \x83^\x83O\x83t\x83@\x83" "C\x83\x8b<tagfile>\x82\xe6\x82\xe8\x83^\x83O\x82\xcc\x90\xdd\x92\xe8"
+    "\x82\xf0\x8ds\x82\xa2\x82\xdc\x82\xb7\x81" "B",
+    "      -t: \x88\xc8\x8d~\x81" "A\x83^\x83u\x82\xcc\x92\xb7\x82\xb3\x82\xf0<tablen>\x82\xc9\x82\xb5\x82\xdc"
+    "\x82\xb7\x81" "B",
+    "      -R: \x88\xc8\x8d~\x81" "A\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x90\xea"
+    "\x97p\x82\xc6\x82\xb5\x82\xdc\x82\xb7\x81" "B",
+    "      -r: \x8e\x9f\x82\xcc\x83t\x83@\x83" "C\x83\x8b\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x90\xea\x97p"
+    "\x82\xc6\x82\xb5\x82\xdc\x82\xb7\x81" "B",
+    " -<code>: \x95\xb6\x8e\x9a\x83R\x81[\x83h\x95\xcf\x8a\xb7\x8ew\x92\xe8\x82\xc5\x81" "A\x88\xc8\x89\xba"
+    "\x82\xcc\x8ew\x92\xe8\x95\xb6\x8e\x9a\x83R\x81[\x83h\x82\xf0SJIS\x83R\x81[\x83h",
+    "          \x82\xc9\x95\xcf\x8a\xb7\x82\xb5\x82\xc4\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xdc\x82\xb7\x81" "B",
+    "            -E \x81" "c EUC\x83R\x81[\x83h",
+    "            -J \x81" "c JIS\x83R\x81[\x83h",
+    "            -U \x81" "c Unicode",
+    "  ",
+    "   <textfile>: \x95\xd2\x8fW\x82\xb7\x82\xe9\x83" "e\x83L\x83X\x83g\x83t\x83@\x83" "C\x83\x8b\x96\xbc",
+    "       ASCII\x83R\x81[\x83h\x83t\x83@\x83" "C\x83\x8b\x82\xdc\x82\xbd\x82\xcdS-JIS\x83R\x81[\x83h\x83t\x83@"
+    "\x83" "C\x83\x8b\x82\xf0\x8ew\x92\xe8\x82\xb5\x82\xdc\x82\xb7\x81" "B",
+    " ",
+    "Version: 3.24",
+};
+
+// Options waiting for the next file while the command line is parsed.
+struct Pending {
+    int ro_next = 0;    // -r: the next file is read-only
+    int ro_sticky = 0;  // -R: every later file is read-only
+    int code = CODE_SJIS;  // -E, -J, -U: code of the next file
+    int ntag = 0;       // tag files named with -T
+};
+
+// Tag files named with -T: primary and secondary.
+static std::array<std::string, 2> Tag_file;
+// 1 once the console was prepared for full-screen editing.
+static int Tty_ready = 0;
+
+static int take_option(std::string_view a, int argc, const char *const *argv, int &i, Pending &p);
+static int add_file_arg(std::string_view arg, int may_be_new, Pending &p);
+static int tab_number(const char *s);
+
+int put_usage(int all)
+{
+    std::string out;
+    for (std::size_t i = 0; i < (all ? Usage_text.size() : 1); i++) {
+        out += sjis_to_term(Usage_text[i]);
+        out += '\n';
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return -1;
+    return 0;
+}
+
+void set_keyfil(const char *argv0)
+{
+    std::string exe = exe_path(argv0);
+    std::size_t slash = exe.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    Keyfil = dir + '/' + "mivo.ini";
+}
+
+int get_args(int argc, const char *const *argv)
+{
+    Pending p;
+    int failed = 0;
+    int files_seen = 0;
+    for (int i = 1; i < argc; i++) {
+        std::string_view a = argv[i];
+        int rc = take_option(a, argc, argv, i, p);
+        if (rc < 0)
+            return -1;
+        if (rc > 0)
+            continue;
+        int may_be_new = i == argc - 1 && files_seen == 0;
+        files_seen++;
+        rc = add_file_arg(a, may_be_new, p);
+        if (rc == -2)
+            return -1;
+        if (rc < 0)
+            failed = 1;
+    }
+    if (failed)
+        return -1;
+    // The primary and secondary tag files are read here with set_taginfo (and
+    // Taginf_set_flag set) once tag files exist.
+    return 0;
+}
+
+int read_config()
+{
+    std::FILE *fp = std::fopen(Keyfil.c_str(), "r");
+    if (fp == nullptr) {
+        errmsg(msgf("\"%s\f: not found ", Keyfil.c_str()));
+        return -1;
+    }
+    // The sections are read here in this order, each given the file and its base
+    // name: [KeyDefinition] (set_keytbl), [Environment] (set_environment),
+    // [ErrorDefinition] (set_error_form), [MacroDefinition] (set_macro_data);
+    // the first that fails ends the run.
+    std::fclose(fp);
+    // The key tables are built here (set_keytbl_data).
+    return 0;
+}
+
+int file_loop()
+{
+    int announce = 1;
+    int fallback = -1;
+    for (;;) {
+        set_edinf(Edit_no);
+        // A line asked for by the command that led here is lowered to Total_lines
+        // here once commands exist.
+        if (set_text(Edit_no, announce) != 0) {
+            drop_edinf(Edit_no);
+            if (fallback < 0 || fallback == Edit_no)
+                return 1;
+            // The user is told why here ("line is out of the file", "not a text
+            // file", or "OK ? " after a file list) once commands and the screen exist.
+            announce = 0;
+            Edit_no = fallback;
+            fallback = -1;
+            continue;
+        }
+        if (!Tty_ready) {
+            // The console is prepared here (set_tty) once it exists.
+            Tty_ready = 1;
+        }
+        // The edit loop runs here and answers the next file number, or the end of
+        // the run; until it exists, the run ends after the file was read.
+        Edinf.at(static_cast<std::size_t>(Edit_no))->modified = static_cast<std::uint8_t>(Modify_flag);
+        return 0;
+    }
+}
+
+void end_run()
+{
+    if (Tty_ready) {
+        // The console is restored here (resave_tty) once it exists.
+        Tty_ready = 0;
+    }
+    // New tags are saved here and the tag list freed (del_taginfo) once tags exist.
+    bf_init();
+    // Mark_info and ErrFile_lst are freed here (del_allname) once name lists exist.
+    free_edinf();
+    // The error list is released here once error lists exist.
+}
+
+// Handles an option at argv[i] (taking its value); 1 when it was one, 0 when the
+// argument is a file name, -1 after a message.
+static int take_option(std::string_view a, int argc, const char *const *argv, int &i, Pending &p)
+{
+    if (a == "-R") {
+        p.ro_sticky = 1;
+    } else if (a == "-r") {
+        p.ro_next = 1;
+    } else if (a == "-E" || a == "-J" || a == "-U") {
+        p.code = a == "-E" ? CODE_EUC : a == "-J" ? CODE_JIS : CODE_UNICODE;
+    } else if (a == "-t") {
+        if (i + 1 >= argc) {
+            errmsg("missing tab length argument ");
+            return -1;
+        }
+        int n = tab_number(argv[++i]);
+        if (n < 1 || n > 16) {
+            errmsg(msgf("%d: invalid tab length ", n));
+            return -1;
+        }
+        Tab_len0 = n;
+    } else if (a == "-T") {
+        if (p.ntag >= 2) {
+            errmsg("too many tag files ");
+            return -1;
+        }
+        if (i + 1 >= argc) {
+            errmsg("missing tag file argument ");
+            return -1;
+        }
+        Tag_file.at(static_cast<std::size_t>(p.ntag++)) = argv[++i];
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+// Adds the record of a file argument. may_be_new: the only file, given last, which
+// may not exist yet. 0 when added, -1 after a message (parsing goes on), -2 when no
+// record can be added any more.
+static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
+{
+    std::string name(arg);
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    int kind = path_kind(name);
+    int new_file = 0;
+    if (may_be_new && kind == FS_NONE && !name.empty()) {
+        int d = chk_dirpath(name);
+        if (d <= 0) {
+            std::string dir = dir_part(name);
+            errmsg(msgf(d == 0 ? "\"%s\f: directory not found " : "\"%s\f: no directory ", dir.c_str()));
+            return -1;
+        }
+        new_file = 1;
+    } else if (kind == FS_NONE) {
+        errmsg(msgf("\"%s\f: not found ", name.c_str()));
+        return -1;
+    } else if (kind == FS_DIR) {
+        errmsg(msgf("\"%s\f: directory ", name.c_str()));
+        return -1;
+    }
+    if (find_edinf(name) >= 0) {
+        errmsg(msgf("\"%s\f: same editting file ", name.c_str()));
+        return -1;
+    }
+    if (add_edinf(name, p.code, new_file, p.ro_next || p.ro_sticky) < 0)
+        return -2;
+    p.code = CODE_SJIS;
+    p.ro_next = 0;
+    return 0;
+}
+
+// The decimal number at the start of s (as atoi reads it), kept within int.
+static int tab_number(const char *s)
+{
+    long v = std::strtol(s, nullptr, 10);
+    if (v > INT_MAX)
+        return INT_MAX;
+    if (v < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(v);
+}

@@ -1,0 +1,34 @@
+// Helpers of the file tests: a scratch directory, files with given bytes, and
+// runs of the built program with its output and exit status.
+#pragma once
+#include <string>
+#include <vector>
+
+// A fresh directory below /tmp (its real path), removed with its contents at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    // Full path of a name inside the directory.
+    std::string at(const std::string &name) const { return path_ + "/" + name; }
+    // Writes a file of exactly these bytes; returns its full path.
+    std::string write(const std::string &name, const std::string &bytes) const;
+
+private:
+    std::string path_;
+};
+
+// Output and exit status of one run of a program.
+struct RunResult {
+    int status = -1;  // exit status, -1 when it did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs prog with args in directory cwd under a UTF-8 locale, stdin from /dev/null.
+RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd);
+// Reads a whole file; empty when it cannot be read.
+std::string read_file(const std::string &path);
