@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "codes/sjis.h"
+
 namespace {
 
 // One accepted sequence, in normalised form: the introducer '[' (CSI) or 'O'
@@ -52,9 +54,6 @@ KeyDecode need(int wait)
     r.wait = wait;
     return r;
 }
-
-bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool is_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Drops the modifier of "1;m X" and "n;m ~" and maps rxvt's modified finals to
 // '~', so that modified keys match their plain forms.
@@ -146,14 +145,14 @@ KeyDecode decode_utf8(std::string_view in, bool more)
 KeyDecode decode_sjis(std::string_view in, bool more)
 {
     auto c = static_cast<unsigned char>(in[0]);
-    if (c >= 0xA1 && c <= 0xDF)
+    if (is_kana_byte(c))
         return done(1, KEY_BYTE, c);  // half-width katakana
-    if (!is_lead(c))
+    if (!is_lead_byte(c))
         return done(1, KEY_NONE, 0);  // 0x80, 0xA0, 0xFD-0xFF are no characters
     if (in.size() < 2)
         return more ? need(WAIT_LONG) : done(1, KEY_NONE, 0);
     auto t = static_cast<unsigned char>(in[1]);
-    if (!is_trail(t))
+    if (!is_trail_byte(t))
         return done(1, KEY_NONE, 0);  // the lead is dropped, the next byte decoded afresh
     return done(2, KEY_PAIR, static_cast<unsigned>(c) << 8 | t);
 }

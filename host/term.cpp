@@ -11,6 +11,9 @@
 #include <locale.h>
 #include <vector>
 
+#include "codes/sjis.h"
+#include "codes/unicode.h"
+#include "host/charset.h"
 #include "host/termdev.h"
 
 namespace {
@@ -21,16 +24,19 @@ struct Cell {
     unsigned char rev = 0;
 };
 
-// A cell as the terminal draws it: a glyph and its video. A wide glyph takes its
-// cell and the next, which holds CONT.
+// A cell as the terminal draws it: a glyph and its video. A single byte's glyph is
+// its code point (the byte itself on a Shift-JIS terminal); a double-byte
+// character's is its Shift-JIS code flagged PAIR. A wide glyph takes its cell and
+// the next, which holds CONT.
 struct Glyph {
     std::uint32_t g = ' ';
     unsigned char rev = 0;
     bool operator==(const Glyph &) const = default;
 };
 constexpr std::uint32_t WIDE = 0x80000000u;  // flag: the glyph takes two cells
+constexpr std::uint32_t PAIR = 0x40000000u;  // flag: a Shift-JIS double-byte character
 constexpr std::uint32_t CONT = 0xFFFFFFFFu;  // right half of a wide glyph
-constexpr std::uint32_t GETA = 0x3013;       // shown for a character without a Unicode form
+constexpr char GETA[] = "\xe3\x80\x93";      // shown for a character without a Unicode form
 
 using Row = std::array<Cell, TERM_COLS>;
 using GlyphRow = std::array<Glyph, TERM_COLS>;
@@ -44,7 +50,8 @@ int Bells = 0;                             // bells to sound with the next outpu
 bool Shown_unknown = true;                 // the terminal must be cleared and redrawn
 int Term_row = 0, Term_col = 0;            // the terminal's cursor after the last flush; 0 = not known
 std::vector<std::array<int, 3>> Scrolls;   // scroll hints since the last flush
-int Utf8 = 1;                              // terminal character set
+int Utf8 = 1;                              // terminal character set (term_is_utf8)
+std::array<unsigned char, 0x10000> Pair_cells{};  // per double-byte code: 0 not known, 1 narrow, 2 wide, 3 no form
 std::string Inq;                           // key bytes read but not yet decoded
 
 // State of the terminal while a flush builds its output.
@@ -54,27 +61,8 @@ struct Emit {
     int rev = -1;          // terminal video; -1 = not known
 };
 
-bool is_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool is_trail(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
-// Unicode form of a Shift-JIS double-byte character, 0 when it has none.
-std::uint32_t pair_to_ucs(unsigned code)
-{
-    (void)code;
-    return 0;
-}
-
-// Shift-JIS form of a typed character: a byte below 0x100, a pair, or 0 for none.
-unsigned ucs_to_sjis(std::uint32_t u)
-{
-    if (u < 0x80)
-        return u;
-    if (u >= 0xFF61 && u <= 0xFF9F)
-        return u - 0xFF61 + 0xA1;
-    return 0;
-}
-
-// Cells the terminal gives a character: 1 or 2, by wcwidth in a UTF-8 locale.
+// Cells the terminal gives a character: 1 or 2 by wcwidth in a UTF-8 locale
+// (whatever the program's own locale), 0 for one it cannot show alone.
 int ucs_width(std::uint32_t u)
 {
     static locale_t utf8_loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
@@ -83,7 +71,37 @@ int ucs_width(std::uint32_t u)
     locale_t old = uselocale(utf8_loc);
     int w = wcwidth(static_cast<wchar_t>(u));
     uselocale(old);
-    return w == 1 ? 1 : 2;
+    return w == 1 || w == 2 ? w : 0;
+}
+
+// The first code point of UTF-8 text.
+std::uint32_t first_ucs(std::string_view s)
+{
+    auto c = static_cast<unsigned char>(s[0]);
+    int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    std::uint32_t u = len == 1 ? c : c & (0x7F >> len);
+    for (int k = 1; k < len && static_cast<std::size_t>(k) < s.size(); ++k)
+        u = u << 6 | (static_cast<unsigned char>(s[static_cast<std::size_t>(k)]) & 0x3F);
+    return u;
+}
+
+// The two bytes of a double-byte code.
+std::string pair_bytes(unsigned code)
+{
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+// Cells of a double-byte character on a UTF-8 terminal: 1, 2, or 3 when it has no
+// form the terminal can show (GETA is shown instead).
+int pair_cells(unsigned code)
+{
+    unsigned char &w = Pair_cells[code & 0xFFFF];
+    if (w == 0) {
+        std::string u = sjis2unicode(pair_bytes(code));
+        int cells = u.empty() ? 0 : ucs_width(first_ucs(u));
+        w = static_cast<unsigned char>(cells == 0 ? 3 : cells);
+    }
+    return w;
 }
 
 void put_utf8(std::string &out, std::uint32_t u)
@@ -117,22 +135,14 @@ GlyphRow render_row(const Row &r)
             g[c].g = ' ';
         } else if (b > 0x20 && b < 0x7F) {
             g[c].g = b;
-        } else if (b >= 0xA1 && b <= 0xDF) {
+        } else if (is_kana_byte(b)) {
             g[c].g = Utf8 ? 0xFF61 + (b - 0xA1) : b;
-        } else if (is_lead(b) && c + 1 < TERM_COLS && is_trail(r[c + 1].b)) {
+        } else if (is_lead_byte(b) && c + 1 < TERM_COLS && is_trail_byte(r[c + 1].b)) {
             unsigned code = static_cast<unsigned>(b) << 8 | r[c + 1].b;
             g[c + 1].rev = g[c].rev;
-            if (!Utf8) {
-                g[c].g = code | WIDE;
-                g[c + 1].g = CONT;
-            } else {
-                std::uint32_t u = pair_to_ucs(code);
-                if (u == 0)
-                    u = GETA;
-                bool wide = ucs_width(u) == 2;
-                g[c].g = wide ? u | WIDE : u;
-                g[c + 1].g = wide ? CONT : ' ';
-            }
+            bool wide = !Utf8 || pair_cells(code) != 1;
+            g[c].g = code | PAIR | (wide ? WIDE : 0);
+            g[c + 1].g = wide ? CONT : ' ';  // a narrow one is followed by a blank
             ++c;
         } else {
             g[c].g = '?';  // a control byte or a byte that is no character
@@ -163,11 +173,16 @@ void emit_glyph(Emit &e, const Glyph &g)
     if (g.g == CONT)
         return;
     emit_video(e, g.rev);
-    std::uint32_t u = g.g & ~WIDE;
-    if (!Utf8) {
-        if (u > 0xFF)
-            e.out += static_cast<char>(u >> 8);
-        e.out += static_cast<char>(u & 0xFF);
+    std::uint32_t u = g.g & ~(WIDE | PAIR);
+    if (g.g & PAIR) {
+        if (!Utf8)
+            e.out += pair_bytes(u);
+        else if (pair_cells(u) == 3)
+            e.out += GETA;
+        else
+            e.out += sjis2unicode(pair_bytes(u));
+    } else if (!Utf8) {
+        e.out += static_cast<char>(u);
     } else {
         put_utf8(e.out, u);
     }
@@ -293,17 +308,6 @@ void term_end()
     term_close();
 }
 
-int term_utf8()
-{
-    return Utf8;
-}
-
-void term_set_utf8(int on)
-{
-    Utf8 = on ? 1 : 0;
-    Shown_unknown = true;
-}
-
 void term_move(int row, int col)
 {
     Cur_row = row;
@@ -378,6 +382,12 @@ int term_flush()
 {
     if (!term_is_open())
         return 0;
+    int utf8 = term_is_utf8() ? 1 : 0;
+    if (utf8 != Utf8) {  // the character set changed: every glyph is drawn anew
+        Utf8 = utf8;
+        Shown_unknown = true;
+        Dirty.fill(true);
+    }
     int rows = term_device().rows();
     if (rows <= 0 || rows > TERM_ROWS)
         rows = TERM_ROWS;
@@ -455,10 +465,12 @@ int term_read_key(TermKey &key)
         key.kind = d.kind;
         key.value = d.value;
         if (d.kind == KEY_UCS) {
-            unsigned s = ucs_to_sjis(d.value);
-            if (s != 0) {
+            std::string u;
+            put_utf8(u, d.value);
+            int s = term_key(u);
+            if (s >= 0) {
                 key.kind = s > 0xFF ? KEY_PAIR : KEY_BYTE;
-                key.value = s;
+                key.value = static_cast<unsigned>(s);
             }
         }
         return 0;

@@ -1,6 +1,7 @@
 // The screen and keyboard of the terminal as the console layer uses them: a grid
 // of Shift-JIS cells that the operations change, sent to the terminal as ECMA-48
-// in one write before each key read (only what changed), and key events.
+// in one write before each key read (only what changed), and key events. The
+// character set is the one term_is_utf8 chooses.
 #pragma once
 #include <string>
 #include <string_view>
@@ -23,10 +24,6 @@ struct TermKey {
 int term_begin();
 // Sends what is pending and puts the terminal back as it was.
 void term_end();
-// 1 when typed text is UTF-8 and Shift-JIS is shown as UTF-8, 0 when bytes pass through.
-int term_utf8();
-// Chooses the character set of the terminal (1 UTF-8, 0 Shift-JIS).
-void term_set_utf8(int on);
 
 // Moves the cursor to console row and column (1-based).
 void term_move(int row, int col);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "codes/sjis.h"
 #include "files/edinf.h"
 #include "host/term.h"
 #include "screen/keydef.h"
@@ -23,10 +24,6 @@ Scr_image scr_image;
 static int Reverse_on = 0;     // 1 while reverse video is on
 static int Pending_vk = -1;    // virtual-key code to deliver after a 0, or -1
 static int Pending_trail = -1; // trail byte of a typed Shift-JIS pair, or -1
-
-static bool is_lead(unsigned c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-static bool is_trail(unsigned c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-static bool is_kana(unsigned c) { return c >= 0xA1 && c <= 0xDF; }
 
 static void set_cursor(int col, int row);
 static bool recording();
@@ -335,9 +332,9 @@ int decode_key(int raw)
             else if (b == 0)
                 b = KEY_MARK;
         }
-        if (is_kana(b) || (b >= 0x20 && b <= 0x7E) || b == 27)
+        if (is_kana_byte(b) || (b >= 0x20 && b <= 0x7E) || b == 27)
             return b;
-        if (is_lead(b)) {
+        if (is_lead_byte(b)) {
             int t = get_raw_key();
             if (t == 0) {
                 Pending_vk = -1;
@@ -400,14 +397,14 @@ static void record_write(std::string_view s)
     std::size_t i = 0;
     for (int c = scr_image.x - 1; i < s.size() && c < IMG_COLS;) {
         auto b = static_cast<unsigned char>(s[i]);
-        if (is_lead(b) && i + 1 < s.size() && is_trail(static_cast<unsigned char>(s[i + 1]))) {
+        if (is_lead_byte(b) && i + 1 < s.size() && is_trail_byte(static_cast<unsigned char>(s[i + 1]))) {
             put(c, b, 2);
             put(c + 1, static_cast<unsigned char>(s[i + 1]), 3);
             i += 2;
             c += 2;
             continue;
         }
-        put(c, b, is_kana(b) ? 1 : 0);
+        put(c, b, is_kana_byte(b) ? 1 : 0);
         ++i;
         ++c;
     }

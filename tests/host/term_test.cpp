@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "host/charset.h"
 #include "host/term.h"
 #include "host/termdev.h"
 #include "support/vt_screen.h"
@@ -14,7 +15,11 @@ namespace {
 class TermTest : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
-    void TearDown() override { term_set_device(nullptr); }
+    void TearDown() override
+    {
+        term_set_device(nullptr);
+        term_force_utf8(-1);
+    }
 
     void start(std::vector<std::string> script)
     {
@@ -22,7 +27,7 @@ protected:
         dev = d.get();
         term_set_device(std::move(d));
         ASSERT_EQ(term_begin(), 0);
-        term_set_utf8(1);
+        term_force_utf8(1);
     }
     // Sends pending output and feeds it to the emulated terminal.
     void flush_into(VtScreen &vt)
@@ -34,7 +39,7 @@ protected:
     // What a terminal shows after a full redraw of the grid.
     VtScreen redrawn(int rows = 25)
     {
-        VtScreen vt(rows, TERM_COLS, term_utf8());
+        VtScreen vt(rows, TERM_COLS, term_is_utf8());
         term_invalidate();
         flush_into(vt);
         return vt;
@@ -101,6 +106,66 @@ TEST_F(TermTest, WritingPastTheLastColumnGoesOnNextRow)
     EXPECT_EQ(vt.row_text(5).substr(0, 3), "de ");
     EXPECT_EQ(vt.cur_row, 5);
     EXPECT_EQ(vt.cur_col, 3);
+}
+
+TEST_F(TermTest, DoubleByteCharactersAlwaysFillTwoCells)
+{
+    VtScreen vt(25, TERM_COLS);
+    term_move(1, 1);
+    // Hiragana (wide), alpha and a box line (narrow in Unicode: a blank follows),
+    // a code without a Unicode form (the geta mark), then an ASCII letter.
+    term_put("\x82\xa0\x83\xbf\x84\x9f\xfc\xfc" "A");
+    flush_into(vt);
+    EXPECT_EQ(vt.at(1, 1).text, "\xe3\x81\x82");
+    EXPECT_EQ(vt.at(1, 2).text, "");
+    EXPECT_EQ(vt.at(1, 3).text, "\xce\xb1");
+    EXPECT_EQ(vt.at(1, 4).text, " ");
+    EXPECT_EQ(vt.at(1, 5).text, "\xe2\x94\x80");
+    EXPECT_EQ(vt.at(1, 6).text, " ");
+    EXPECT_EQ(vt.at(1, 7).text, "\xe3\x80\x93");
+    EXPECT_EQ(vt.at(1, 8).text, "");
+    EXPECT_EQ(vt.at(1, 9).text, "A");
+    EXPECT_EQ(vt.cur_col, 10);
+    // Overwriting the second byte of a pair leaves a byte that is no character;
+    // with a byte that can be a trail, another pair.
+    term_move(1, 2);
+    term_put(" ");
+    flush_into(vt);
+    EXPECT_EQ(vt.row_text(1).substr(0, 4), "? \xce\xb1");
+    term_move(1, 2);
+    term_put("b");  // 0x82 0x62: a full-width C
+    flush_into(vt);
+    EXPECT_EQ(vt.row_text(1).substr(0, 5), "\xef\xbc\xa3\xce\xb1");
+    EXPECT_EQ(vt.dump(), redrawn().dump());
+}
+
+TEST_F(TermTest, ShiftJisTerminalGetsTheBytes)
+{
+    term_force_utf8(0);
+    term_move(1, 1);
+    term_put("\x82\xa0\xb1\x01z");
+    std::size_t before = dev->output().size();
+    term_flush();
+    EXPECT_NE(dev->output().find("\x82\xa0\xb1?z", before), std::string::npos);
+}
+
+TEST_F(TermTest, TypedUtf8BecomesShiftJisKeys)
+{
+    start({"\xe3\x81\x82", "\xe6\xbc\xa2", "\xef\xbd\xb1", "\xce\xb1", "\xe3\x83\xbc"});
+    TermKey k;
+    for (unsigned want : {0x82A0u, 0x8ABFu, 0xB1u, 0x83BFu, 0x815Bu}) {
+        ASSERT_EQ(term_read_key(k), 0);
+        EXPECT_EQ(k.kind, want > 0xFF ? KEY_PAIR : KEY_BYTE);
+        EXPECT_EQ(k.value, want);
+    }
+    term_force_utf8(0);
+    start({"\x8a\xbf", "\xb1"});
+    term_force_utf8(0);
+    ASSERT_EQ(term_read_key(k), 0);
+    EXPECT_EQ(k.kind, KEY_PAIR);
+    EXPECT_EQ(k.value, 0x8ABFu);
+    ASSERT_EQ(term_read_key(k), 0);
+    EXPECT_EQ(k.value, 0xB1u);
 }
 
 TEST_F(TermTest, CursorAfterADoubleByteCharacter)
@@ -196,7 +261,7 @@ void random_work(std::mt19937 &rng, int steps)
 TEST_F(TermTest, DifferencesShowWhatAFullRedrawShows)
 {
     for (int utf8 : {1, 0}) {
-        term_set_utf8(utf8);
+        term_force_utf8(utf8);
         VtScreen vt(25, TERM_COLS, utf8);
         std::mt19937 rng(12345 + utf8);
         for (int round = 0; round < 300; ++round) {
@@ -257,7 +322,7 @@ TEST_F(TermTest, ScrollingMovesRowsInsteadOfRedrawing)
 
 TEST_F(TermTest, KeysComeFromTheDeviceAndEachReadFlushesOnce)
 {
-    start({"a", "\x1b", "[A", "\x1b[A", "\x7f", "\xef\xbd\xb1", "\xe2\x98\x83"});
+    start({"a", "\x1b", "[A", "\x1b[A", "\x7f", "\xef\xbd\xb1", "\xf0\x9f\x98\x80"});
     TermKey k;
     int w = dev->writes();
     term_move(1, 1);
@@ -286,7 +351,7 @@ TEST_F(TermTest, KeysComeFromTheDeviceAndEachReadFlushesOnce)
     // A character that Shift-JIS cannot hold.
     ASSERT_EQ(term_read_key(k), 0);
     EXPECT_EQ(k.kind, KEY_UCS);
-    EXPECT_EQ(k.value, 0x2603u);
+    EXPECT_EQ(k.value, 0x1F600u);
     EXPECT_EQ(term_read_key(k), -1);
     EXPECT_EQ(dev->writes(), w + 1);  // nothing new to show: no further writes
 }

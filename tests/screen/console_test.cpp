@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/edinf.h"
+#include "host/charset.h"
 #include "host/keyseq.h"
 #include "host/term.h"
 #include "host/termdev.h"
@@ -24,6 +25,7 @@ protected:
     void TearDown() override
     {
         term_set_device(nullptr);
+        term_force_utf8(-1);
         Scr_mode_hook = nullptr;
         DATA_POS = 8;
         Ins_mode = 0;
@@ -35,7 +37,7 @@ protected:
         dev = d.get();
         term_set_device(std::move(d));
         ASSERT_EQ(term_begin(), 0);
-        term_set_utf8(utf8);
+        term_force_utf8(utf8);
         console_reset();
         reset_keytbl();
         set_keytbl_data();
@@ -336,10 +338,10 @@ TEST_F(ConsoleTest, CharactersArriveWhole)
     EXPECT_EQ(getchr(0), 0x889F);
     EXPECT_EQ(getchr(0), 0xB1);
     EXPECT_EQ(getchr(0), 'x');
-    start({"\xef\xbd\xb1", "\xe2\x98\x83", "y"}, 1);
+    start({"\xef\xbd\xb1", "\xf0\x9f\x98\x80", "y"}, 1);
     EXPECT_EQ(getchr(0), 0xB1);
     std::size_t before = dev->output().size();
-    EXPECT_EQ(getchr(0), 'y');  // the snowman has no Shift-JIS form: the bell rings
+    EXPECT_EQ(getchr(0), 'y');  // an emoji has no Shift-JIS form: the bell rings
     EXPECT_NE(dev->output().find('\a', before), std::string::npos);
 }
 
