@@ -25,8 +25,7 @@ struct Cell {
 };
 
 // A cell as the terminal draws it: a glyph and its video. A single byte's glyph is
-// its code point (the byte itself on a Shift-JIS terminal); a double-byte
-// character's is its Shift-JIS code flagged PAIR. A wide glyph takes its cell and
+// the byte; a double-byte character's is its Shift-JIS code flagged PAIR. A wide glyph takes its cell and
 // the next, which holds CONT.
 struct Glyph {
     std::uint32_t g = ' ';
@@ -61,28 +60,21 @@ struct Emit {
     int rev = -1;          // terminal video; -1 = not known
 };
 
-// Cells the terminal gives a character: 1 or 2 by wcwidth in a UTF-8 locale
-// (whatever the program's own locale), 0 for one it cannot show alone.
-int ucs_width(std::uint32_t u)
+// Cells the terminal gives the first character of UTF-8 text: 1 or 2 by wcwidth
+// in a UTF-8 locale (whatever the program's own locale), 0 for one it cannot show
+// alone.
+int utf8_cells(std::string_view u)
 {
     static locale_t utf8_loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
     if (utf8_loc == nullptr)
-        return u >= 0x1100 ? 2 : 1;
+        return 2;  // no way to ask: most double-byte characters are wide
     locale_t old = uselocale(utf8_loc);
-    int w = wcwidth(static_cast<wchar_t>(u));
+    wchar_t wc = 0;
+    std::mbstate_t st{};
+    std::size_t n = std::mbrtowc(&wc, u.data(), u.size(), &st);
+    int w = n == 0 || n > u.size() ? -1 : wcwidth(wc);
     uselocale(old);
     return w == 1 || w == 2 ? w : 0;
-}
-
-// The first code point of UTF-8 text.
-std::uint32_t first_ucs(std::string_view s)
-{
-    auto c = static_cast<unsigned char>(s[0]);
-    int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    std::uint32_t u = len == 1 ? c : c & (0x7F >> len);
-    for (int k = 1; k < len && static_cast<std::size_t>(k) < s.size(); ++k)
-        u = u << 6 | (static_cast<unsigned char>(s[static_cast<std::size_t>(k)]) & 0x3F);
-    return u;
 }
 
 // The two bytes of a double-byte code.
@@ -98,29 +90,10 @@ int pair_cells(unsigned code)
     unsigned char &w = Pair_cells[code & 0xFFFF];
     if (w == 0) {
         std::string u = sjis2unicode(pair_bytes(code));
-        int cells = u.empty() ? 0 : ucs_width(first_ucs(u));
+        int cells = u.empty() ? 0 : utf8_cells(u);
         w = static_cast<unsigned char>(cells == 0 ? 3 : cells);
     }
     return w;
-}
-
-void put_utf8(std::string &out, std::uint32_t u)
-{
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | u >> 6);
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | u >> 12);
-        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | u >> 18);
-        out += static_cast<char>(0x80 | (u >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
 }
 
 // The glyphs of a wanted row. A double-byte character always fills two cells:
@@ -136,7 +109,7 @@ GlyphRow render_row(const Row &r)
         } else if (b > 0x20 && b < 0x7F) {
             g[c].g = b;
         } else if (is_kana_byte(b)) {
-            g[c].g = Utf8 ? 0xFF61 + (b - 0xA1) : b;
+            g[c].g = b;
         } else if (is_lead_byte(b) && c + 1 < TERM_COLS && is_trail_byte(r[c + 1].b)) {
             unsigned code = static_cast<unsigned>(b) << 8 | r[c + 1].b;
             g[c + 1].rev = g[c].rev;
@@ -181,10 +154,10 @@ void emit_glyph(Emit &e, const Glyph &g)
             e.out += GETA;
         else
             e.out += sjis2unicode(pair_bytes(u));
-    } else if (!Utf8) {
-        e.out += static_cast<char>(u);
+    } else if (Utf8 && is_kana_byte(static_cast<unsigned char>(u))) {
+        e.out += sjis2unicode(std::string(1, static_cast<char>(u)));
     } else {
-        put_utf8(e.out, u);
+        e.out += static_cast<char>(u);
     }
 }
 
@@ -459,20 +432,18 @@ int term_read_key(TermKey &key)
             if (n < 0 && d.kind == KEY_NONE)
                 return -1;
         }
-        Inq.erase(0, static_cast<std::size_t>(d.used));
-        if (d.kind == KEY_NONE)
-            continue;
         key.kind = d.kind;
         key.value = d.value;
-        if (d.kind == KEY_UCS) {
-            std::string u;
-            put_utf8(u, d.value);
-            int s = term_key(u);
+        if (d.kind == KEY_UCS) {  // typed UTF-8: its Shift-JIS form, if it has one
+            int s = term_key(std::string_view(Inq).substr(0, static_cast<std::size_t>(d.used)));
             if (s >= 0) {
                 key.kind = s > 0xFF ? KEY_PAIR : KEY_BYTE;
                 key.value = static_cast<unsigned>(s);
             }
         }
+        Inq.erase(0, static_cast<std::size_t>(d.used));
+        if (d.kind == KEY_NONE)
+            continue;
         return 0;
     }
 }
