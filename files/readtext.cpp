@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "codes/eucjis.h"
 #include "codes/sjis.h"
 #include "codes/unicode.h"
 #include "files/edinf.h"
@@ -348,12 +349,11 @@ static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
 // 0, or -1 after "error code found".
 static int convert_line(std::string_view &text, int code, int no, std::string &out)
 {
-    // EUC and JIS lines (code 1, 2) are converted here with euctosj / jistosj
-    // once those conversions exist; until then they are read as they are.
-    if (code != CODE_UNICODE)
+    if (code != CODE_EUC && code != CODE_JIS && code != CODE_UNICODE)
         return 0;
     out.clear();
-    if (unitosj(text, out) != 0) {
+    int rc = code == CODE_EUC ? euctosj(text, out) : code == CODE_JIS ? jistosj(text, out) : unitosj(text, out);
+    if (rc != 0) {
         errmsg(msgf("%d: \"%s\v: error code found ", no, out.c_str()));
         return -1;
     }

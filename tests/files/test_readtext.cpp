@@ -254,15 +254,25 @@ TEST_F(ReadText, ModificationTimeCheck)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\"" + dir.at("none") + "\": not found \n");
 }
 
-TEST_F(ReadText, Utf8FileIsConvertedLineByLine)
+TEST_F(ReadText, CodedFilesAreConvertedLineByLine)
 {
-    std::string path = dir.write("u.txt", "a\xe3\x81\x82\n\xef\xbd\xb1" "b\n");
-    ASSERT_EQ(load(path, 0, CODE_UNICODE), 0) << err;
-    EXPECT_EQ(store_lines(), (std::vector<std::string>{"a\x82\xa0", "\xb1" "b", kMarker}));
+    struct Case {
+        int code;
+        std::string bytes;
+    } cases[] = {
+        {CODE_UNICODE, "a\xe3\x81\x82\n\xef\xbd\xb1" "b\n"},
+        {CODE_EUC, "a\xa4\xa2\n\x8e\xb1" "b\n"},
+        {CODE_JIS, "a\x1b$B$\"\x1b(B\n\x1b(I1\x1b(Bb\n"},
+    };
+    for (const Case &c : cases) {
+        free_edinf();
+        ASSERT_EQ(load(dir.write("c.txt", c.bytes), 0, c.code), 0) << c.code << err;
+        EXPECT_EQ(store_lines(), (std::vector<std::string>{"a\x82\xa0", "\xb1" "b", kMarker})) << c.code;
+    }
 
     // The byte-order mark has no Shift-JIS form.
     free_edinf();
-    path = dir.write("bom.txt", "ok\n\xef\xbb\xbfx\n");
+    std::string path = dir.write("bom.txt", "ok\n\xef\xbb\xbfx\n");
     EXPECT_EQ(load(path, 0, CODE_UNICODE), -1);
     EXPECT_EQ(err, "2: \"??\": error code found \n");
 }
