@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
+#include "codes/eucjis.h"
 #include "codes/sjis.h"
+#include "codes/unicode.h"
 #include "files/edinf.h"
 #include "host/fs.h"
 #include "screen/message.h"
@@ -27,6 +29,7 @@ static int open_failed(const std::string &name, Edinf_rec *r);
 static int head_check(std::FILE *fp, const std::string &name);
 static int ask_read_again(std::FILE *fp, const std::string &name, int n);
 static int read_lines(std::FILE *fp, const std::string &name, int n, int limit);
+static int convert_line(std::string_view &text, int code, int no, std::string &out);
 static int line_error(std::string_view line, int no, const std::string &name);
 static int disp_len(std::string_view line);
 static Edinf_rec *record(int n);
@@ -298,6 +301,7 @@ static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
     int eol = EOL_NONE;
     int last_eol = EOL_NONE;
     std::string msg;
+    std::string conv;
     for (int reset = 1;; reset = 0) {
         if (r == nullptr && limit > 0 && cnt >= limit)
             break;
@@ -305,8 +309,10 @@ static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
         if (!got)
             break;
         std::string_view text = *got;
-        // EUC and JIS lines (code 1, 2) are converted with euctosj / jistosj, and
-        // UTF-8 lines (code 3) with unitosj, here once those conversions exist.
+        if (r != nullptr && convert_line(text, r->code, cnt + 1, conv) != 0) {
+            std::fclose(fp);
+            return -1;
+        }
         if (line_error(text, cnt + 1, name) != 0) {
             std::fclose(fp);
             return -1;
@@ -337,6 +343,22 @@ static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
         cnt++;
     }
     return cnt;
+}
+
+// Converts a line of a file in another code to Shift-JIS (text then views out);
+// 0, or -1 after "error code found".
+static int convert_line(std::string_view &text, int code, int no, std::string &out)
+{
+    if (code != CODE_EUC && code != CODE_JIS && code != CODE_UNICODE)
+        return 0;
+    out.clear();
+    int rc = code == CODE_EUC ? euctosj(text, out) : code == CODE_JIS ? jistosj(text, out) : unitosj(text, out);
+    if (rc != 0) {
+        errmsg(msgf("%d: \"%s\v: error code found ", no, out.c_str()));
+        return -1;
+    }
+    text = out;
+    return 0;
 }
 
 // Reports a line that is too long as stored or as shown; 0 when it fits.

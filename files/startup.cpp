@@ -60,7 +60,7 @@ int put_usage(int all)
 {
     std::string out;
     for (std::size_t i = 0; i < (all ? Usage_text.size() : 1); i++) {
-        out += sjis_to_term(Usage_text[i]);
+        out += term_text(Usage_text[i]);
         out += '\n';
     }
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)

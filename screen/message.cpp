@@ -44,20 +44,7 @@ std::string msgf(const char *format, ...)
 
 std::string stream_msg(std::string_view text)
 {
-    std::string plain;
-    plain.reserve(text.size());
-    for (char c : text) {
-        unsigned char b = static_cast<unsigned char>(c);
-        if (b == 0x0C || b == 0x0B)
-            plain += '"';
-        else if (b == '\t')
-            plain += ' ';
-        else if (b < 0x20 || b == 0x7F)
-            plain += '?';
-        else
-            plain += c;
-    }
-    return sjis_to_term(plain);
+    return term_text(text);
 }
 
 // Writes the text and a line feed to the standard error stream; -1 when the write fails.

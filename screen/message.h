@@ -11,5 +11,5 @@ int message(int column, std::string_view text);
 // Formats a message as printf does (the program's message formats).
 std::string msgf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The text as a stream shows it: closing quote bytes 0x0C/0x0B as '"', other
-// control bytes made harmless, Shift-JIS converted for the terminal.
+// control bytes in caret form, Shift-JIS converted for the terminal.
 std::string stream_msg(std::string_view text);

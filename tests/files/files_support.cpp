@@ -45,7 +45,8 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
-RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd)
+RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd,
+                   const std::string &locale)
 {
     char out_tmpl[] = "/tmp/mivo-out-XXXXXX";
     char err_tmpl[] = "/tmp/mivo-err-XXXXXX";
@@ -60,7 +61,7 @@ RunResult run_prog(const std::string &prog, const std::vector<std::string> &args
         dup2(err_fd, 2);
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
-        setenv("LC_ALL", "C.UTF-8", 1);
+        setenv("LC_ALL", locale.c_str(), 1);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(prog.c_str()));
         for (const std::string &a : args)

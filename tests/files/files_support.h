@@ -28,7 +28,8 @@ struct RunResult {
     std::string err;  // standard error
 };
 
-// Runs prog with args in directory cwd under a UTF-8 locale, stdin from /dev/null.
-RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd);
+// Runs prog with args in directory cwd under the locale (LC_ALL), stdin from /dev/null.
+RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd,
+                   const std::string &locale = "C.UTF-8");
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);

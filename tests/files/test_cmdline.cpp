@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "files/startup.h"
 #include "files_support.h"
 
 namespace {
@@ -58,6 +59,17 @@ TEST_F(Cmdline, UsageOptionPrintsWholeTextConverted)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, want);
     EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cmdline, UsageUnderShiftJisLocaleIsPassedThrough)
+{
+    RunResult r = run_prog(MIVO_BIN, {"-usage"}, dir.path(), "ja_JP.SJIS");
+    std::string want;
+    for (std::string_view line : Usage_text)
+        want += std::string(line) + "\n";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, want);
+    EXPECT_NE(r.out.find("\x83^\x83O"), std::string::npos);  // Shift-JIS bytes, not UTF-8
 }
 
 TEST_F(Cmdline, UsageFollowedByFileIsAFileName)

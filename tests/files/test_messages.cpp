@@ -4,6 +4,7 @@
 
 #include <clocale>
 
+#include "host/charset.h"
 #include "screen/message.h"
 
 namespace {
@@ -16,12 +17,13 @@ TEST(Messages, StreamFormOfMessages)
     } cases[] = {
         {"\"a.txt\f: not found ", "\"a.txt\": not found "},
         {"1: \"abc\v: error code found ", "1: \"abc\": error code found "},
-        {"\"x\r\r\n\f", "\"x???\""},
-        {"tab\there", "tab here"},
-        {"del\x7f", "del?"},
+        {"\"x\r\r\f", "\"x^M^M\""},
+        {"\"\x82\xa0\f", "\"\xe3\x81\x82\""},
     };
+    term_force_utf8(1);
     for (const Case &c : cases)
         EXPECT_EQ(stream_msg(c.text), c.shown) << c.shown;
+    term_force_utf8(-1);
 }
 
 TEST(Messages, ErrmsgWritesOneLineToStandardError)

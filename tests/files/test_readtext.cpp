@@ -40,9 +40,9 @@ protected:
         bf_init();
     }
     // Makes a record for the file and reads it; the messages go to err.
-    int load(const std::string &path, int new_file = 0)
+    int load(const std::string &path, int new_file = 0, int code = CODE_SJIS)
     {
-        int n = add_edinf(path, CODE_SJIS, new_file, 0);
+        int n = add_edinf(path, code, new_file, 0);
         EXPECT_GE(n, 0);
         set_edinf(n);
         ::testing::internal::CaptureStderr();
@@ -89,8 +89,8 @@ TEST_F(ReadText, MalformedLinesAreRefused)
         std::string bytes;
         std::string err;
     } cases[] = {
-        {"x\r\r\ny\n", "\"@\": illegal line found: \"x??\"\n"},
-        {"a\rb\r\rc\n", "\"@\": illegal line found: \"b??c\"\n"},
+        {"x\r\r\ny\n", "\"@\": illegal line found: \"x^M^M\"\n"},
+        {"a\rb\r\rc\n", "\"@\": illegal line found: \"b^M^Mc\"\n"},
         {"\rx\n", "\"@\": null line found! \n"},
         {"a\n\r\n" "b\n\r", "\"@\": null line found! \n"},
     };
@@ -252,6 +252,29 @@ TEST_F(ReadText, ModificationTimeCheck)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(mtime_chk(dir.at("none"), 0), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\"" + dir.at("none") + "\": not found \n");
+}
+
+TEST_F(ReadText, CodedFilesAreConvertedLineByLine)
+{
+    struct Case {
+        int code;
+        std::string bytes;
+    } cases[] = {
+        {CODE_UNICODE, "a\xe3\x81\x82\n\xef\xbd\xb1" "b\n"},
+        {CODE_EUC, "a\xa4\xa2\n\x8e\xb1" "b\n"},
+        {CODE_JIS, "a\x1b$B$\"\x1b(B\n\x1b(I1\x1b(Bb\n"},
+    };
+    for (const Case &c : cases) {
+        free_edinf();
+        ASSERT_EQ(load(dir.write("c.txt", c.bytes), 0, c.code), 0) << c.code << err;
+        EXPECT_EQ(store_lines(), (std::vector<std::string>{"a\x82\xa0", "\xb1" "b", kMarker})) << c.code;
+    }
+
+    // The byte-order mark has no Shift-JIS form.
+    free_edinf();
+    std::string path = dir.write("bom.txt", "ok\n\xef\xbb\xbfx\n");
+    EXPECT_EQ(load(path, 0, CODE_UNICODE), -1);
+    EXPECT_EQ(err, "2: \"??\": error code found \n");
 }
 
 TEST_F(ReadText, TextCheck)
