@@ -37,6 +37,7 @@ static std::unique_ptr<TermDevice> Device;  // the device in use
 static int Device_open = 0;                 // 1 while Device is open
 
 static int write_all(int fd, const char *p, std::size_t n);
+static int drop_tty();
 static void hold_stderr();
 static void release_stderr();
 static void fatal_signal(int sig);
@@ -58,12 +59,8 @@ int TtyDevice::open()
     } else {
         return -1;
     }
-    if (tcgetattr(Tty_in, &Tty_saved) != 0) {
-        if (Tty_own)
-            ::close(fd);
-        Tty_in = Tty_out = -1;
-        return -1;
-    }
+    if (tcgetattr(Tty_in, &Tty_saved) != 0)
+        return drop_tty();
     struct termios raw = Tty_saved;
     raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
     raw.c_oflag &= ~OPOST;
@@ -75,7 +72,7 @@ int TtyDevice::open()
     Tty_pid = getpid();
     // TCSAFLUSH also drops keys typed before the editor took the terminal.
     if (tcsetattr(Tty_in, TCSAFLUSH, &raw) != 0)
-        return -1;
+        return drop_tty();
     Tty_raw = 1;
     hold_stderr();
     return write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
@@ -248,6 +245,15 @@ static int write_all(int fd, const char *p, std::size_t n)
         n -= static_cast<std::size_t>(w);
     }
     return 0;
+}
+
+// Gives up a terminal that could not be set up; -1.
+static int drop_tty()
+{
+    if (Tty_own)
+        ::close(Tty_in);
+    Tty_in = Tty_out = -1;
+    return -1;
 }
 
 // While the screen is in use, what is written to a terminal standard error stream

@@ -29,6 +29,7 @@ static void set_cursor(int col, int row);
 static bool recording();
 static void record_write(std::string_view s);
 static void blank_image_row(int row);
+static void shift_image(int n);
 static void repaint_row(int row, int from, bool clear);
 static void full_clear();
 static int match_keys(int b, int &carry);
@@ -173,7 +174,6 @@ void scrol_up(int n)
     if (n <= 0 || Scrol_botom < Scrol_top)
         return;
     n = std::min(n, Scrol_botom - Scrol_top + 1);
-    int was = Reverse_on;
     scr_image.rec = 0;
     bool full = Scrol_top == 1 && Scrol_botom == Scr_size;
     if (full)
@@ -187,18 +187,8 @@ void scrol_up(int n)
         }
     term_scrolled(Scrol_top, Scrol_botom, n);
     scr_image.rec = 1;
-    if (was)
-        reverse_reset();
-    for (int k = 0; k < n; ++k)
-        for (int r = Scrol_top; r <= Scrol_botom && r <= IMG_ROWS; ++r) {
-            if (r + 1 <= Scrol_botom && r + 1 <= IMG_ROWS) {
-                scr_image.chr[r - 1] = scr_image.chr[r];
-                scr_image.cls[r - 1] = scr_image.cls[r];
-                scr_image.atr[r - 1] = scr_image.atr[r];
-            } else {
-                blank_image_row(r);
-            }
-        }
+    reverse_reset();  // the repaint ends in normal video
+    shift_image(n);
     set_cursor(scr_image.x, scr_image.y);
 }
 
@@ -207,7 +197,6 @@ void scrol_dwn(int n)
     if (n <= 0 || Scrol_botom < Scrol_top)
         return;
     n = std::min(n, Scrol_botom - Scrol_top + 1);
-    int was = Reverse_on;
     scr_image.rec = 0;
     bool full = Scrol_top == 1 && Scrol_botom == Scr_size;
     if (full) {
@@ -222,24 +211,13 @@ void scrol_dwn(int n)
         repaint_row(r + n, r, !full);
     term_scrolled(Scrol_top, Scrol_botom, -n);
     scr_image.rec = 1;
-    if (was)
-        reverse_reset();
-    for (int k = 0; k < n; ++k)
-        for (int r = std::min(Scrol_botom, IMG_ROWS); r >= Scrol_top; --r) {
-            if (r - 1 >= Scrol_top) {
-                scr_image.chr[r - 1] = scr_image.chr[r - 2];
-                scr_image.cls[r - 1] = scr_image.cls[r - 2];
-                scr_image.atr[r - 1] = scr_image.atr[r - 2];
-            } else {
-                blank_image_row(r);
-            }
-        }
+    reverse_reset();  // the repaint ends in normal video
+    shift_image(-n);
     set_cursor(scr_image.x, scr_image.y);
 }
 
 void redisp_scr(int mode_line)
 {
-    int was = Reverse_on;
     scr_image.rec = 0;
     bool full = Scrol_top == 1 && Scrol_botom == Scr_size;
     if (full) {
@@ -252,8 +230,7 @@ void redisp_scr(int mode_line)
     for (int r = Scrol_top; r <= Scrol_botom; ++r)
         repaint_row(r, r, !full);
     scr_image.rec = 1;
-    if (was)
-        reverse_reset();
+    reverse_reset();  // the repaint ends in normal video
     set_cursor(scr_image.x, scr_image.y);
 }
 
@@ -356,6 +333,26 @@ int decode_key(int raw)
     }
 }
 
+std::string term_keys(const char *keyname)
+{
+    const Key_name *k = find_keyname(keyname);
+    if (k == nullptr)
+        return {};
+    if (k->len == 1) {
+        switch (k->key[0]) {
+        case 0x0A:
+            return "\r";  // Enter
+        case 0x08:
+            return "\x7f";  // the Backspace key of most terminals
+        default:
+            return std::string(1, static_cast<char>(k->key[0]));
+        }
+    }
+    if (k->key[1] == VK_CTRL_SPACE)
+        return std::string(1, '\0');
+    return term_key_seq(k->key[1]);
+}
+
 void console_reset()
 {
     Pending_vk = Pending_trail = -1;
@@ -418,6 +415,29 @@ static void blank_image_row(int row)
         scr_image.cls[row - 1][c - 1] = 0;
         scr_image.atr[row - 1][c - 1] = 0;
     }
+}
+
+// Moves the image rows of the scroll region up by n rows (down for negative n);
+// rows left empty are blank as after a screen clear.
+static void shift_image(int n)
+{
+    int top = std::max(Scrol_top, 1), bottom = std::min(Scrol_botom, IMG_ROWS);
+    auto copy_or_blank = [&](int r) {
+        int from = r + n;
+        if (from < top || from > bottom) {
+            blank_image_row(r);
+            return;
+        }
+        scr_image.chr[r - 1] = scr_image.chr[from - 1];
+        scr_image.cls[r - 1] = scr_image.cls[from - 1];
+        scr_image.atr[r - 1] = scr_image.atr[from - 1];
+    };
+    if (n > 0)
+        for (int r = top; r <= bottom; ++r)
+            copy_or_blank(r);
+    else
+        for (int r = bottom; r >= top; --r)
+            copy_or_blank(r);
 }
 
 // Paints image row from at console row, optionally clearing the row first; runs

@@ -3,6 +3,7 @@
 // and the key reader that turns key presses into the editor's key codes.
 #pragma once
 #include <array>
+#include <string>
 #include <string_view>
 
 // Console rows used by the editor.
@@ -101,5 +102,8 @@ int get_raw_key();
 int getchr(int raw);
 // The key code decoder behind getchr.
 int decode_key(int raw);
+// The bytes a terminal sends for a key of the key name table ("F1", "Ctrl-a",
+// "BACKTAB", ...), for scripted input; "" for an unknown name.
+std::string term_keys(const char *keyname);
 // Forgets the console's input state (pending key codes) and the screen image.
 void console_reset();

@@ -369,6 +369,32 @@ TEST_F(ConsoleTest, TwoByteSequencesAndTheirStrayBytes)
     EXPECT_EQ(getchr(0), CSR_UP);     // an extended key after the first byte
 }
 
+TEST_F(ConsoleTest, EveryKeyNameCanBeTypedAndReadsBack)
+{
+    // Each key of the name table, typed as a terminal sends it, decodes to the
+    // function bound to it (with every key bound to the first function).
+    std::vector<std::string> script;
+    for (const Key_name &k : Keytbl2)
+        script.push_back(term_keys(k.name));
+    start(script);
+    for (int i = 0; i < INTBL_SIZE; ++i) {
+        Intbl[i].keyname = "";
+        Intbl[i].keylen = 0;
+    }
+    for (std::size_t i = 0; i < Keytbl2.size(); ++i) {
+        const Key_name &k = Keytbl2[i];
+        Intbl[0].key = {};
+        std::copy(k.key.begin(), k.key.begin() + k.len, Intbl[0].key.begin());
+        Intbl[0].keylen = k.len;
+        int raw = 1;  // TAB and CR: the bytes themselves
+        int want = k.len == 1 && (k.key[0] == 9 || k.key[0] == 10) ? k.key[0] : CSR_UP;
+        if (std::string(k.name) == "BACKTAB")
+            want = CSR_UP;
+        EXPECT_EQ(getchr(raw), want) << k.name;
+    }
+    EXPECT_EQ(term_keys("home"), "");
+}
+
 TEST_F(ConsoleTest, BacktabAndTabStayApart)
 {
     EXPECT_STREQ(getKeyDataName("BAKTAB"), "BACKTAB");
