@@ -1,16 +1,21 @@
 // Start-up of a run: usage, configuration path, command line, file loop, end.
 #include "files/startup.h"
 
+#include "command/marks.h"
+#include "lists/names.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "command/marks.h"
 #include "files/config.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "host/charset.h"
 #include "host/fs.h"
+#include "lists/names.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "store/linestore.h"
@@ -158,7 +163,8 @@ void end_run()
     }
     // New tags are saved here and the tag list freed (del_taginfo) once tags exist.
     bf_init();
-    // Mark_info and ErrFile_lst are freed here (del_allname) once name lists exist.
+    del_allname(&Mark_info);
+    // ErrFile_lst is freed here (del_allname) once error lists exist.
     free_edinf();
     // The error list is released here once error lists exist.
 }
