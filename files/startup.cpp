@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/config.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "host/charset.h"
 #include "host/fs.h"
+#include "screen/keydef.h"
 #include "screen/message.h"
 #include "store/linestore.h"
 
@@ -110,12 +112,11 @@ int read_config()
         errmsg(msgf("\"%s\f: not found ", Keyfil.c_str()));
         return -1;
     }
-    // The sections are read here in this order, each given the file and its base
-    // name: [KeyDefinition] (set_keytbl), [Environment] (set_environment),
-    // [ErrorDefinition] (set_error_form), [MacroDefinition] (set_macro_data);
-    // the first that fails ends the run.
+    int rc = read_config_sections(fp, Keyfil);
     std::fclose(fp);
-    // The key tables are built here (set_keytbl_data).
+    if (rc != 0)
+        return -1;
+    set_keytbl_data();
     return 0;
 }
 
