@@ -79,6 +79,17 @@ int message(int column, std::string_view text)
     return 1;
 }
 
+void show_status(std::string_view text)
+{
+    if (text.empty())
+        return;
+    std::string s = cutstr(text, MSG_LIMIT);
+    Msg_col = 1;
+    save(Saved, s);
+    Error_out = 2;
+    show_message(1, s);
+}
+
 int message2(std::string_view text)
 {
     if (text.empty()) {

@@ -29,6 +29,8 @@ int errmsg(std::string_view text);
 // Shows an information message at a console column (-1: the column used last);
 // 0 for an empty text, else 1.
 int message(int column, std::string_view text);
+// Shows a status text at column 1 as message does, shortened to MSG_LIMIT bytes.
+void show_status(std::string_view text);
 // Shows a text on the second message line (1); an empty text clears it (0).
 int message2(std::string_view text);
 // Clears both message lines and forgets the saved error (the second line's text stays saved).

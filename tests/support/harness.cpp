@@ -28,6 +28,7 @@
 #include "screen/console.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
+#include "screen/render.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +119,7 @@ void fresh_state()
     buff_init(0);
     console_reset();
     message_reset();
+    render_reset();
     reset_keytbl();
     set_keytbl_data();
     Edit_no = Edit_prev = -1;
