@@ -18,10 +18,11 @@ using harness::reversed;
 using harness::rows;
 
 // Runs body in a child with the screen open as the edit loop opens it.
-harness::Result on_screen(std::function<void()> body, int term_rows = 25)
+harness::Result on_screen(std::function<void()> body, int term_rows = 25, harness::Keys keys = {})
 {
     harness::Run r;
     r.term_rows = term_rows;
+    r.keys = std::move(keys);
     r.body = [body] {
         set_tty(0);
         cls();
@@ -153,6 +154,38 @@ TEST(Messages, SecondLineAndClearing)
         errmsg_redisp();
     });
     EXPECT_TRUE(rows(res.screen, 25, {""}));
+}
+
+// On a 24-row terminal the second message line is shown on the last row while it
+// holds text; a 25-row terminal shows both lines.
+TEST(Messages, SecondLineOnA24RowTerminal)
+{
+    for (int term_rows : {24, 25}) {
+        SCOPED_TRACE(term_rows);
+        auto body = [] {
+            message(1, "\"f.txt\f: modified by the other");
+            message2("read again ? (y/n) ");
+        };
+        auto res = on_screen(body, term_rows);
+        VtScreen term = harness::terminal(res, term_rows);
+        if (term_rows == 24) {
+            EXPECT_EQ(term.row_text(24).substr(0, 20), "read again ? (y/n)  ");
+            EXPECT_EQ(term.cur_row, 24);
+        } else {
+            EXPECT_EQ(term.row_text(24).substr(0, 30), "\"f.txt\": modified by the other");
+            EXPECT_EQ(term.row_text(25).substr(0, 20), "read again ? (y/n)  ");
+        }
+        // Once the question is answered the message line shows again.
+        res = on_screen(
+            [body] {
+                body();
+                getchr(0);
+                message2("");
+            },
+            term_rows, harness::keys("y"));
+        term = harness::terminal(res, term_rows);
+        EXPECT_EQ(term.row_text(24).substr(0, 30), "\"f.txt\": modified by the other");
+    }
 }
 
 TEST(Messages, SavedMessageShownAgainAfterAClear)
