@@ -1,0 +1,20 @@
+// Around the edges of a run: preparing the console for full-screen editing and
+// putting it back, the interrupt flag, and the program-error exit.
+#pragma once
+#include <csignal>
+
+// 1 after an interrupt (SIGINT, or Ctrl-C typed during a long operation).
+extern volatile std::sig_atomic_t Interrupt;
+
+// Prepares the console for full-screen editing (flag 1: nothing); ends the run
+// with status 1 when there is no terminal to edit on. Returns 0.
+int set_tty(int flag);
+// Scroll region back to the whole screen, cursor (unless flag is 1) to column 1
+// below the message line, and the terminal put back as it was. Returns 0.
+int resave_tty(int flag);
+// The interrupt signal's handler: sets Interrupt.
+void sig_interupt(int sig);
+// The program-error exit: restores the console, reports, exits with status 1.
+[[noreturn]] void sig_progerr();
+// Interrupt, after taking a Ctrl-C typed meanwhile as an interrupt; never waits.
+int chk_interrupt();

@@ -1,0 +1,461 @@
+// The terminal screen as a grid of Shift-JIS cells and the keyboard as key events.
+// Operations change the wanted grid; a flush compares it with what the terminal
+// shows and sends only the difference, converted to the terminal's character set.
+#include "host/term.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cwchar>
+#include <locale.h>
+#include <vector>
+
+#include "codes/sjis.h"
+#include "codes/unicode.h"
+#include "host/charset.h"
+#include "host/termdev.h"
+
+namespace {
+
+// A cell of the wanted grid: the byte written there and its video.
+struct Cell {
+    unsigned char b = 0;
+    unsigned char rev = 0;
+};
+
+// A cell as the terminal draws it: a glyph and its video. A single byte's glyph is
+// the byte; a double-byte character's is its Shift-JIS code flagged PAIR. A wide glyph takes its cell and
+// the next, which holds CONT.
+struct Glyph {
+    std::uint32_t g = ' ';
+    unsigned char rev = 0;
+    bool operator==(const Glyph &) const = default;
+};
+constexpr std::uint32_t WIDE = 0x80000000u;  // flag: the glyph takes two cells
+constexpr std::uint32_t PAIR = 0x40000000u;  // flag: a Shift-JIS double-byte character
+constexpr std::uint32_t CONT = 0xFFFFFFFFu;  // right half of a wide glyph
+constexpr char GETA[] = "\xe3\x80\x93";      // shown for a character without a Unicode form
+
+using Row = std::array<Cell, TERM_COLS>;
+using GlyphRow = std::array<Glyph, TERM_COLS>;
+
+std::array<Row, TERM_ROWS> Want;           // what the screen should show
+std::array<GlyphRow, TERM_ROWS> Shown;     // what the terminal shows
+std::array<bool, TERM_ROWS> Dirty{};       // rows changed since they were last sent
+int Cur_row = 1, Cur_col = 1;              // the cursor of the wanted screen
+int Rev = 0;                               // video for what is written next
+int Bells = 0;                             // bells to sound with the next output
+bool Shown_unknown = true;                 // the terminal must be cleared and redrawn
+int Term_row = 0, Term_col = 0;            // the terminal's cursor after the last flush; 0 = not known
+std::vector<std::array<int, 3>> Scrolls;   // scroll hints since the last flush
+int Utf8 = 1;                              // terminal character set (term_is_utf8)
+std::array<unsigned char, 0x10000> Pair_cells{};  // per double-byte code: 0 not known, 1 narrow, 2 wide, 3 no form
+std::string Inq;                           // key bytes read but not yet decoded
+
+// State of the terminal while a flush builds its output.
+struct Emit {
+    std::string out;
+    int row = 0, col = 0;  // terminal cursor; 0 = not known
+    int rev = -1;          // terminal video; -1 = not known
+};
+
+// Cells the terminal gives the first character of UTF-8 text: 1 or 2 by wcwidth
+// in a UTF-8 locale (whatever the program's own locale), 0 for one it cannot show
+// alone.
+int utf8_cells(std::string_view u)
+{
+    static locale_t utf8_loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (utf8_loc == nullptr)
+        return 2;  // no way to ask: most double-byte characters are wide
+    locale_t old = uselocale(utf8_loc);
+    wchar_t wc = 0;
+    std::mbstate_t st{};
+    std::size_t n = std::mbrtowc(&wc, u.data(), u.size(), &st);
+    int w = n == 0 || n > u.size() ? -1 : wcwidth(wc);
+    uselocale(old);
+    return w == 1 || w == 2 ? w : 0;
+}
+
+// The two bytes of a double-byte code.
+std::string pair_bytes(unsigned code)
+{
+    return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+// Cells of a double-byte character on a UTF-8 terminal: 1, 2, or 3 when it has no
+// form the terminal can show (GETA is shown instead).
+int pair_cells(unsigned code)
+{
+    unsigned char &w = Pair_cells[code & 0xFFFF];
+    if (w == 0) {
+        std::string u = sjis2unicode(pair_bytes(code));
+        int cells = u.empty() ? 0 : utf8_cells(u);
+        w = static_cast<unsigned char>(cells == 0 ? 3 : cells);
+    }
+    return w;
+}
+
+// The glyphs of a wanted row. A double-byte character always fills two cells:
+// wide, or narrow and followed by a blank.
+GlyphRow render_row(const Row &r)
+{
+    GlyphRow g;
+    for (int c = 0; c < TERM_COLS; ++c) {
+        unsigned char b = r[c].b;
+        g[c].rev = r[c].rev;
+        if (b == 0 || b == ' ') {
+            g[c].g = ' ';
+        } else if (b > 0x20 && b < 0x7F) {
+            g[c].g = b;
+        } else if (is_kana_byte(b)) {
+            g[c].g = b;
+        } else if (is_lead_byte(b) && c + 1 < TERM_COLS && is_trail_byte(r[c + 1].b)) {
+            unsigned code = static_cast<unsigned>(b) << 8 | r[c + 1].b;
+            g[c + 1].rev = g[c].rev;
+            bool wide = !Utf8 || pair_cells(code) != 1;
+            g[c].g = code | PAIR | (wide ? WIDE : 0);
+            g[c + 1].g = wide ? CONT : ' ';  // a narrow one is followed by a blank
+            ++c;
+        } else {
+            g[c].g = '?';  // a control byte or a byte that is no character
+        }
+    }
+    return g;
+}
+
+void emit_move(Emit &e, int row, int col)
+{
+    if (e.row == row && e.col == col)
+        return;
+    e.out += "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
+    e.row = row;
+    e.col = col;
+}
+
+void emit_video(Emit &e, int rev)
+{
+    if (e.rev == rev)
+        return;
+    e.out += rev ? "\x1b[7m" : "\x1b[0m";
+    e.rev = rev;
+}
+
+void emit_glyph(Emit &e, const Glyph &g)
+{
+    if (g.g == CONT)
+        return;
+    emit_video(e, g.rev);
+    std::uint32_t u = g.g & ~(WIDE | PAIR);
+    if (g.g & PAIR) {
+        if (!Utf8)
+            e.out += pair_bytes(u);
+        else if (pair_cells(u) == 3)
+            e.out += GETA;
+        else
+            e.out += sjis2unicode(pair_bytes(u));
+    } else if (Utf8 && is_kana_byte(static_cast<unsigned char>(u))) {
+        e.out += sjis2unicode(std::string(1, static_cast<char>(u)));
+    } else {
+        e.out += static_cast<char>(u);
+    }
+}
+
+bool blank(const Glyph &g) { return g.g == ' ' && g.rev == 0; }
+
+bool is_wide(const Glyph &g) { return g.g != CONT && (g.g & WIDE) != 0; }
+
+// Sends the cells of row r (1-based) that differ between want and the terminal.
+void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
+{
+    int last = TERM_COLS - 1;  // last cell that is not a plain blank
+    while (last >= 0 && blank(want[last]))
+        --last;
+    std::array<bool, TERM_COLS> send{};
+    bool clear = false;  // the row is cleared from last + 1 on
+    for (int c = 0; c < TERM_COLS; ++c) {
+        bool differs = !(shown[c] == want[c]);
+        if (c <= last)
+            send[c] = differs;
+        else
+            clear = clear || differs;
+    }
+    for (int c = 0; c < TERM_COLS;) {
+        if (!send[c]) {
+            ++c;
+            continue;
+        }
+        // Both renderings hold whole wide glyphs, so a changed half means a changed
+        // glyph and a run never starts on a right half.
+        int end = c;  // bridge short gaps instead of moving the cursor again
+        for (int k = c; k < TERM_COLS && k - end <= 4; ++k)
+            if (send[k])
+                end = k;
+        if (is_wide(want[end]))
+            ++end;  // the glyph covers its right half too
+        emit_move(e, r, c + 1);
+        for (int k = c; k <= end; ++k)
+            emit_glyph(e, want[k]);
+        e.col = end + 2 > TERM_COLS ? 0 : end + 2;
+        c = end + 1;
+    }
+    if (clear) {
+        emit_move(e, r, last + 2);
+        emit_video(e, 0);
+        e.out += "\x1b[K";
+    }
+    shown = want;
+}
+
+// Moves the terminal's rows as a scroll hint says, when that saves drawing.
+void emit_scroll(Emit &e, int top, int bottom, int n, int rows)
+{
+    if (top < 1 || bottom > rows || top >= bottom || n == 0 || std::abs(n) > bottom - top)
+        return;
+    int t = top - 1, b = bottom - 1;
+    int as_is = 0, moved = 0;
+    for (int r = t; r <= b; ++r) {
+        GlyphRow w = render_row(Want[r]);
+        as_is += w == Shown[r];
+        int from = r + n;
+        moved += from >= t && from <= b && w == Shown[from];
+    }
+    if (moved <= as_is + 1)
+        return;
+    emit_video(e, 0);
+    e.out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+    if (n > 0) {
+        e.out += "\x1b[" + std::to_string(bottom) + ";1H";
+        for (int k = 0; k < n; ++k)
+            e.out += '\n';
+    } else {
+        e.out += "\x1b[" + std::to_string(top) + ";1H";
+        for (int k = 0; k < -n; ++k)
+            e.out += "\x1bM";
+    }
+    e.out += "\x1b[r";
+    e.row = e.col = 0;
+    GlyphRow empty{};
+    if (n > 0) {
+        for (int r = t; r <= b; ++r)
+            Shown[r] = r + n <= b ? Shown[r + n] : empty;
+    } else {
+        for (int r = b; r >= t; --r)
+            Shown[r] = r + n >= t ? Shown[r + n] : empty;
+    }
+    for (int r = t; r <= b; ++r)
+        Dirty[r] = true;
+}
+
+int fill_input(int timeout_ms)
+{
+    std::array<unsigned char, 256> buf;
+    int n = term_device().read(buf.data(), static_cast<int>(buf.size()), timeout_ms);
+    if (n > 0)
+        Inq.append(reinterpret_cast<const char *>(buf.data()), static_cast<std::size_t>(n));
+    return n;
+}
+
+}  // namespace
+
+int term_begin()
+{
+    if (term_open() != 0)
+        return -1;
+    Want = {};
+    Dirty.fill(true);
+    Shown_unknown = true;
+    Term_row = Term_col = 0;
+    Cur_row = Cur_col = 1;
+    Rev = 0;
+    Bells = 0;
+    Scrolls.clear();
+    Inq.clear();
+    return 0;
+}
+
+void term_end()
+{
+    if (term_is_open())
+        term_flush();
+    term_close();
+}
+
+void term_move(int row, int col)
+{
+    Cur_row = row;
+    Cur_col = col;
+}
+
+void term_put(std::string_view bytes)
+{
+    for (char ch : bytes) {
+        if (Cur_col > TERM_COLS) {
+            Cur_col = 1;
+            ++Cur_row;
+        }
+        if (Cur_row >= 1 && Cur_row <= TERM_ROWS && Cur_col >= 1) {
+            Cell &cell = Want[Cur_row - 1][Cur_col - 1];
+            cell.b = static_cast<unsigned char>(ch);
+            cell.rev = static_cast<unsigned char>(Rev);
+            Dirty[Cur_row - 1] = true;
+        }
+        ++Cur_col;
+    }
+    if (Cur_col > TERM_COLS) {  // the console goes on at the start of the next row
+        Cur_col = 1;
+        ++Cur_row;
+    }
+}
+
+void term_clear_eol()
+{
+    if (Cur_row < 1 || Cur_row > TERM_ROWS)
+        return;
+    for (int c = std::max(Cur_col, 1); c <= TERM_COLS; ++c)
+        Want[Cur_row - 1][c - 1] = Cell{};
+    Dirty[Cur_row - 1] = true;
+}
+
+void term_clear_screen()
+{
+    Want = {};
+    Dirty.fill(true);
+}
+
+void term_reverse(int on)
+{
+    Rev = on ? 1 : 0;
+}
+
+void term_bell()
+{
+    ++Bells;
+}
+
+void term_scrolled(int top, int bottom, int n)
+{
+    if (!Scrolls.empty()) {  // one scroll by the sum moves the same rows
+        auto &l = Scrolls.back();
+        if (l[0] == top && l[1] == bottom && (l[2] > 0) == (n > 0)) {
+            l[2] += n;
+            return;
+        }
+    }
+    Scrolls.push_back({top, bottom, n});
+}
+
+void term_invalidate()
+{
+    Shown_unknown = true;
+    Dirty.fill(true);
+}
+
+int term_flush()
+{
+    if (!term_is_open())
+        return 0;
+    int utf8 = term_is_utf8() ? 1 : 0;
+    if (utf8 != Utf8) {  // the character set changed: every glyph is drawn anew
+        Utf8 = utf8;
+        Shown_unknown = true;
+        Dirty.fill(true);
+    }
+    int rows = term_device().rows();
+    if (rows <= 0 || rows > TERM_ROWS)
+        rows = TERM_ROWS;
+    Emit e;
+    e.row = Term_row;
+    e.col = Term_col;
+    e.rev = 0;  // every flush leaves the terminal in normal video
+    if (Shown_unknown) {
+        e.out += "\x1b[0m\x1b[H\x1b[2J";
+        e.rev = 0;
+        e.row = e.col = 1;
+        for (GlyphRow &s : Shown)
+            s = GlyphRow{};
+        Shown_unknown = false;
+    }
+    for (const auto &s : Scrolls)
+        emit_scroll(e, s[0], s[1], s[2], rows);
+    Scrolls.clear();
+    for (int r = 0; r < rows; ++r) {
+        if (!Dirty[r])
+            continue;
+        emit_row(e, r + 1, render_row(Want[r]), Shown[r]);
+        Dirty[r] = false;
+    }
+    bool drew = !e.out.empty();
+    for (; Bells > 0; --Bells)
+        e.out += '\a';
+    emit_video(e, 0);
+    if (Cur_row >= 1 && Cur_row <= rows && Cur_col >= 1 && Cur_col <= TERM_COLS)
+        emit_move(e, Cur_row, Cur_col);
+    Term_row = e.row;
+    Term_col = e.col;
+    if (e.out.empty())
+        return 0;
+    if (drew)
+        e.out = "\x1b[?25l" + e.out + "\x1b[?25h";  // no cursor flicker while drawing
+    return term_device().write(e.out);
+}
+
+void term_cursor(int &row, int &col)
+{
+    row = Cur_row;
+    col = Cur_col;
+}
+
+int term_cell(int row, int col, int *reverse)
+{
+    if (row < 1 || row > TERM_ROWS || col < 1 || col > TERM_COLS)
+        return 0;
+    const Cell &c = Want[row - 1][col - 1];
+    if (reverse)
+        *reverse = c.rev;
+    return c.b;
+}
+
+int term_read_key(TermKey &key)
+{
+    if (term_flush() != 0)
+        return -1;
+    for (;;) {
+        if (Inq.empty() && fill_input(-1) < 0)
+            return -1;
+        KeyDecode d = decode_term_key(Inq, true, Utf8);
+        if (d.used == 0) {
+            int n = fill_input(d.wait == WAIT_SHORT ? ESC_TIMEOUT_MS : -1);
+            if (n > 0)
+                continue;
+            d = decode_term_key(Inq, false, Utf8);
+            if (n < 0 && d.kind == KEY_NONE)
+                return -1;
+        }
+        key.kind = d.kind;
+        key.value = d.value;
+        if (d.kind == KEY_UCS) {  // typed UTF-8: its Shift-JIS form, if it has one
+            int s = term_key(std::string_view(Inq).substr(0, static_cast<std::size_t>(d.used)));
+            if (s >= 0) {
+                key.kind = s > 0xFF ? KEY_PAIR : KEY_BYTE;
+                key.value = static_cast<unsigned>(s);
+            }
+        }
+        Inq.erase(0, static_cast<std::size_t>(d.used));
+        if (d.kind == KEY_NONE)
+            continue;
+        return 0;
+    }
+}
+
+int term_ctrl_c_pending()
+{
+    if (!term_is_open())
+        return 0;
+    fill_input(0);
+    std::size_t p = Inq.find('\x03');
+    if (p == std::string::npos)
+        return 0;
+    Inq.erase(p, 1);
+    return 1;
+}

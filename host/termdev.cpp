@@ -1,0 +1,331 @@
+// Terminal devices: the controlling terminal in raw mode with its restore on
+// every way out, and the scripted terminal of the tests.
+#include "host/termdev.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+// State of the real terminal, kept in plain statics so that a signal handler can
+// put the terminal back with async-signal-safe calls alone.
+static int Tty_in = -1;                      // descriptor keys are read from
+static int Tty_out = -1;                     // descriptor the screen is written to
+static int Tty_own = 0;                      // 1 when Tty_in was opened here (/dev/tty)
+static struct termios Tty_saved;             // the settings found at open
+static volatile std::sig_atomic_t Tty_raw;   // 1 while the terminal is in raw mode
+static pid_t Tty_pid;                        // the process that may restore it
+static int Err_saved = -1;                   // the real standard error while it is held back
+static int Err_held = -1;                    // file that holds standard error meanwhile
+
+// Leaves the alternate screen with normal video, no scroll region and a visible cursor.
+static const char Leave_seq[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
+// Enters the alternate screen and clears it.
+static const char Enter_seq[] = "\x1b[?1049h\x1b[0m\x1b[H\x1b[2J";
+
+static std::unique_ptr<TermDevice> Device;  // the device in use
+static int Device_open = 0;                 // 1 while Device is open
+
+static int write_all(int fd, const char *p, std::size_t n);
+static int drop_tty();
+static void hold_stderr();
+static void release_stderr();
+static void fatal_signal(int sig);
+static void install_fatal_handlers();
+static void close_at_exit();
+
+// ---- The controlling terminal ----
+
+int TtyDevice::open()
+{
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        Tty_in = Tty_out = fd;
+        Tty_own = 1;
+    } else if (isatty(STDIN_FILENO)) {
+        Tty_in = STDIN_FILENO;
+        Tty_out = isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO;
+        Tty_own = 0;
+    } else {
+        return -1;
+    }
+    if (tcgetattr(Tty_in, &Tty_saved) != 0)
+        return drop_tty();
+    struct termios raw = Tty_saved;
+    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | IXANY);
+    raw.c_oflag &= ~OPOST;
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    Tty_pid = getpid();
+    // TCSAFLUSH also drops keys typed before the editor took the terminal.
+    if (tcsetattr(Tty_in, TCSAFLUSH, &raw) != 0)
+        return drop_tty();
+    Tty_raw = 1;
+    hold_stderr();
+    return write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
+}
+
+void TtyDevice::close()
+{
+    if (!Tty_raw || getpid() != Tty_pid)
+        return;
+    term_restore_from_signal();
+    if (Tty_own)
+        ::close(Tty_in);
+    Tty_in = Tty_out = -1;
+}
+
+int TtyDevice::read(unsigned char *buf, int size, int timeout_ms)
+{
+    for (;;) {
+        struct pollfd p{Tty_in, POLLIN, 0};
+        int r = poll(&p, 1, timeout_ms);
+        if (r < 0 && errno == EINTR)
+            continue;  // a signal (the interrupt flag) is no key: wait on
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            return 0;
+        ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        return n > 0 ? static_cast<int>(n) : -1;  // 0: the terminal hung up
+    }
+}
+
+int TtyDevice::write(std::string_view bytes)
+{
+    return write_all(Tty_out, bytes.data(), bytes.size());
+}
+
+int TtyDevice::rows()
+{
+    struct winsize ws{};
+    if (ioctl(Tty_out, TIOCGWINSZ, &ws) != 0)
+        return 0;
+    return ws.ws_row;
+}
+
+// ---- The scripted terminal ----
+
+ScriptDevice::ScriptDevice(std::vector<std::string> script, bool keep_output)
+    : script_(std::move(script)), keep_(keep_output)
+{
+}
+
+int ScriptDevice::open()
+{
+    open_ = 1;
+    return 0;
+}
+
+void ScriptDevice::close()
+{
+    open_ = 0;
+}
+
+int ScriptDevice::read(unsigned char *buf, int size, int timeout_ms)
+{
+    while (entry_ < script_.size() && script_[entry_].empty())
+        ++entry_;
+    if (entry_ >= script_.size()) {
+        if (timeout_ms >= 0)
+            return 0;
+        if (on_end) {
+            auto f = std::move(on_end);
+            on_end = nullptr;
+            f();
+        }
+        return -1;
+    }
+    if (pos_ == 0 && timeout_ms > 0)
+        return 0;  // the pause between two bursts
+    const std::string &e = script_[entry_];
+    std::size_t n = std::min(e.size() - pos_, static_cast<std::size_t>(size));
+    std::memcpy(buf, e.data() + pos_, n);
+    pos_ += n;
+    if (pos_ == e.size()) {
+        ++entry_;
+        pos_ = 0;
+    }
+    return static_cast<int>(n);
+}
+
+int ScriptDevice::write(std::string_view bytes)
+{
+    ++writes_;
+    if (keep_)
+        out_.append(bytes);
+    return 0;
+}
+
+// ---- The device in use ----
+
+void term_set_device(std::unique_ptr<TermDevice> dev)
+{
+    if (Device && Device_open)
+        Device->close();
+    Device_open = 0;
+    Device = std::move(dev);
+}
+
+TermDevice &term_device()
+{
+    if (!Device)
+        Device = std::make_unique<TtyDevice>();
+    return *Device;
+}
+
+int term_open()
+{
+    if (Device_open)
+        return 0;
+    static bool arranged = false;
+    if (!arranged) {
+        arranged = true;
+        std::atexit(close_at_exit);
+        install_fatal_handlers();
+    }
+    if (term_device().open() != 0) {
+        term_device().close();
+        return -1;
+    }
+    Device_open = 1;
+    return 0;
+}
+
+void term_close()
+{
+    if (!Device_open)
+        return;
+    Device_open = 0;
+    term_device().close();
+}
+
+int term_is_open()
+{
+    return Device_open;
+}
+
+void term_restore_from_signal()
+{
+    if (!Tty_raw || getpid() != Tty_pid)
+        return;
+    Tty_raw = 0;
+    write_all(Tty_out, Leave_seq, sizeof Leave_seq - 1);
+    tcsetattr(Tty_in, TCSADRAIN, &Tty_saved);
+    release_stderr();
+}
+
+// ---- Helpers ----
+
+// Writes every byte, going on after partial writes and signals; 0 or -1.
+static int write_all(int fd, const char *p, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return -1;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
+
+// Gives up a terminal that could not be set up; -1.
+static int drop_tty()
+{
+    if (Tty_own)
+        ::close(Tty_in);
+    Tty_in = Tty_out = -1;
+    return -1;
+}
+
+// While the screen is in use, what is written to a terminal standard error stream
+// goes to a hidden file instead and is shown after the terminal is put back.
+static void hold_stderr()
+{
+    if (!isatty(STDERR_FILENO))
+        return;
+    const char *dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/mivo-errXXXXXX";
+    int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        return;
+    unlink(path.c_str());
+    Err_saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (Err_saved < 0 || dup2(fd, STDERR_FILENO) < 0) {
+        ::close(fd);
+        if (Err_saved >= 0)
+            ::close(Err_saved);
+        Err_saved = -1;
+        return;
+    }
+    Err_held = fd;
+}
+
+// Puts standard error back and shows what was held; async-signal-safe.
+static void release_stderr()
+{
+    if (Err_held < 0)
+        return;
+    dup2(Err_saved, STDERR_FILENO);
+    ::close(Err_saved);
+    Err_saved = -1;
+    char buf[4096];
+    ssize_t n;
+    lseek(Err_held, 0, SEEK_SET);
+    while ((n = ::read(Err_held, buf, sizeof buf)) > 0)
+        write_all(STDERR_FILENO, buf, static_cast<std::size_t>(n));
+    ::close(Err_held);
+    Err_held = -1;
+}
+
+// A signal that ends the program: put the terminal back, then end as the signal would.
+static void fatal_signal(int sig)
+{
+    int saved = errno;
+    term_restore_from_signal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = saved;
+}
+
+static void install_fatal_handlers()
+{
+    static const int sigs[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+    for (int s : sigs) {
+        struct sigaction old{};
+        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;  // ignored by whoever started us (nohup): leave it so
+        struct sigaction sa{};
+        sa.sa_handler = fatal_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(s, &sa, nullptr);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer report ends the program without exit handlers.
+    __sanitizer_set_death_callback(term_restore_from_signal);
+#endif
+}
+
+static void close_at_exit()
+{
+    term_close();
+}
