@@ -3,6 +3,7 @@
 
 #include "host/fs.h"
 #include "screen/message.h"
+#include "store/journal.h"
 #include "store/mem.h"
 
 // --- the table ---
@@ -155,7 +156,8 @@ void free_edinf()
             continue;
         freeMem(r->name);
         freeMem(r->full_path);
-        // The journal's records are released here by cancelLog once the journal exists.
+        // Keyed by the list itself, so that every record's journal is released.
+        cancelLog(&r->journal, i);
         freeMem(r);
         r = nullptr;
     }

@@ -9,6 +9,7 @@
 #include "files/edinf.h"
 #include "host/fs.h"
 #include "screen/message.h"
+#include "store/journal.h"
 #include "store/linestore.h"
 
 // A physical line is taken at most this many bytes at a time.
@@ -42,7 +43,7 @@ int set_text(int n, int announce)
     Total_lines = 0;
     Total_lines = read_text(r->name, n, announce, -1);
     if (Total_lines == READ_DECLINED) {
-        // The file's journal is cancelled here (cancelLog) once the journal exists.
+        cancelLog(r->log_name, n);
         r->modified = MOD_UNREADABLE;
         return -1;
     }
@@ -50,9 +51,9 @@ int set_text(int n, int announce)
         r->modified = MOD_UNREADABLE;
         return -1;
     }
-    // The journal is replayed or started here (log_start), which also refuses a
-    // file of more than 99999 lines, once the journal exists.
-    return 0;
+    // Replays the journal of the changes left unsaved, or starts it on the first
+    // read; refuses a file of more than 99999 lines.
+    return log_start(n) < 0 ? -1 : 0;
 }
 
 int read_text(std::string_view name0, int n, int announce, int limit)
@@ -278,7 +279,7 @@ static int ask_read_again(std::FILE *fp, const std::string &name, int n)
     if (t >= 0)
         r->mtime = static_cast<std::uint32_t>(t);
     if (key == 'y' || key == 'Y') {
-        // The file's journal is cancelled here (cancelLog) once the journal exists.
+        cancelLog(r->log_name, n);
         r->modified = 0;
         r->line = 1;
         r->column = 0;

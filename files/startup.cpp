@@ -1,15 +1,22 @@
 // Start-up of a run: usage, configuration path, command line, file loop, end.
 #include "files/startup.h"
 
+#include "command/marks.h"
+#include "lists/names.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "command/marks.h"
+#include "files/config.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "host/charset.h"
 #include "host/fs.h"
+#include "lists/names.h"
+#include "screen/keydef.h"
 #include "screen/message.h"
 #include "store/linestore.h"
 
@@ -110,12 +117,11 @@ int read_config()
         errmsg(msgf("\"%s\f: not found ", Keyfil.c_str()));
         return -1;
     }
-    // The sections are read here in this order, each given the file and its base
-    // name: [KeyDefinition] (set_keytbl), [Environment] (set_environment),
-    // [ErrorDefinition] (set_error_form), [MacroDefinition] (set_macro_data);
-    // the first that fails ends the run.
+    int rc = read_config_sections(fp, Keyfil);
     std::fclose(fp);
-    // The key tables are built here (set_keytbl_data).
+    if (rc != 0)
+        return -1;
+    set_keytbl_data();
     return 0;
 }
 
@@ -157,7 +163,8 @@ void end_run()
     }
     // New tags are saved here and the tag list freed (del_taginfo) once tags exist.
     bf_init();
-    // Mark_info and ErrFile_lst are freed here (del_allname) once name lists exist.
+    del_allname(&Mark_info);
+    // ErrFile_lst is freed here (del_allname) once error lists exist.
     free_edinf();
     // The error list is released here once error lists exist.
 }

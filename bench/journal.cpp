@@ -1,0 +1,132 @@
+// The edit journal at its largest: a 99,000-line file, one update_data per line,
+// and the replay of those records after a fresh read of the file.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "command/pastebuf.h"
+#include "files/edinf.h"
+#include "files/readtext.h"
+#include "store/journal.h"
+#include "store/linestore.h"
+#include "store/lines.h"
+
+namespace {
+
+constexpr int FILE_LINES = 99000;
+
+// The benchmark's text file, removed when the run ends.
+std::string bench_file;
+
+// The file and its record, made once for the run.
+int file_no()
+{
+    static int n = [] {
+        char tmpl[] = "/tmp/mivo_bench_journal_XXXXXX";
+        int fd = mkstemp(tmpl);
+        if (fd < 0)
+            std::abort();
+        close(fd);
+        bench_file = tmpl;
+        std::atexit([] { unlink(bench_file.c_str()); });
+        std::ofstream out(bench_file, std::ios::binary);
+        for (int i = 1; i <= FILE_LINES; i++)
+            out << "line " << i << " of the benchmark text\n";
+        out.close();
+        buff_init(0);
+        Colm_size = 72;
+        Tab_len = 8;
+        int no = add_edinf(bench_file, 0, 0, 0);
+        Edit_no = no;
+        set_edinf(no);
+        return no;
+    }();
+    return n;
+}
+
+// Reads the file fresh without replay: the state the replay starts from.
+void fresh_read(int n)
+{
+    Total_lines = read_text(Edinf[n]->name, n, 0, -1);
+    if (Total_lines <= 0)
+        std::abort();
+}
+
+// Empties the journal and reads the file as on a first visit.
+void first_read(int n)
+{
+    cancelLog(Edinf[n]->log_name, n);
+    Modify_flag = 0;
+    if (set_text(n, 0) != 0)
+        std::abort();
+}
+
+// Changes the first count lines, one update_data each.
+void update_lines(int count)
+{
+    std::array<char, DISP_SIZE> disp;
+    std::int32_t id = bf_head;
+    for (int i = 0; i < count && id >= 0; i++) {
+        get_data1(id, disp);
+        disp[0] = 'L';
+        if (update_data(id, disp.data()) != 0)
+            std::abort();
+        id = bf_getno(id, 1);
+    }
+}
+
+// Writing the records: count update_data calls on a freshly read file.
+void BM_JournalUpdates(benchmark::State &state)
+{
+    int n = file_no();
+    for (auto _ : state) {
+        state.PauseTiming();
+        first_read(n);
+        state.ResumeTiming();
+        update_lines(static_cast<int>(state.range(0)));
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The replay of count records onto a fresh read of the file.
+void BM_Replay(benchmark::State &state)
+{
+    int n = file_no();
+    first_read(n);
+    update_lines(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        fresh_read(n);
+        state.ResumeTiming();
+        Log_resave = 1;
+        int rc = resavelog(Edinf[n]->log_name, Edinf[n]->journal);
+        Log_resave = 0;
+        if (rc != 0)
+            std::abort();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// Switching back to the file: the fresh read and the replay together.
+void BM_ReadAndReplay(benchmark::State &state)
+{
+    int n = file_no();
+    first_read(n);
+    update_lines(FILE_LINES);
+    for (auto _ : state)
+        if (set_text(n, 0) != 0)
+            std::abort();
+}
+
+}  // namespace
+
+BENCHMARK(BM_JournalUpdates)->RangeMultiplier(3)->Range(1000, FILE_LINES)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Replay)->RangeMultiplier(3)->Range(1000, FILE_LINES)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ReadAndReplay)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,313 @@
+// Line forms, line access and the three edit primitives.
+#include "store/lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codes/sjis.h"
+#include "command/marks.h"
+#include "files/edinf.h"
+#include "files/fatal.h"
+#include "lists/errlist.h"
+#include "screen/console.h"
+#include "screen/message.h"
+#include "store/journal.h"
+#include "store/linestore.h"
+
+// ---- Page state ----
+std::array<Linf_rec, LINF_SIZE> Linf{};
+std::int32_t Csr_line = 0;
+std::int32_t Csr_colm = 0;
+std::int32_t Top_line = 1;
+std::int32_t Data_num = 0;
+std::int32_t Prev_no = BF_FIRSTLINE;
+std::int32_t Next_no = -1;
+std::int32_t Err_cd = 0;
+int Edit_kskip = 1;
+
+static int expand(std::span<char> src, std::span<char> dst, int p, bool marker);
+static std::size_t text_len(std::span<const char> s);
+static std::int32_t read_expanded(std::int32_t id, std::span<char> target);
+static int chunk_used(std::int32_t id);
+static int line_ok(std::int32_t id);
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf);
+static void shift_anchors(int n, int d);
+static void overflowed();
+
+// ---- Form conversions ----
+
+int exp_data(std::span<char> src, std::span<char> dst)
+{
+    return expand(src, dst, 0, Edit_kskip != 0);
+}
+
+int exp_data_add(std::span<char> src, std::span<char> dst)
+{
+    std::size_t end = text_len(dst);
+    if (end + 1 >= dst.size()) {
+        if (!dst.empty())
+            dst[dst.size() - 1] = '\0';
+        return -1;
+    }
+    dst[end] = ' ';
+    return expand(src, dst, static_cast<int>(end) + 1, true);
+}
+
+int red_data(std::string_view src, std::span<char> dst)
+{
+    if (dst.empty())
+        return 0;
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < src.size() && src[i] != '\0' && q + 1 < dst.size(); i++) {
+        // Fill bytes (after a TAB or stray) and markers only shape the screen.
+        if (src[i] == DISP_FILL || src[i] == DISP_MARK)
+            continue;
+        dst[q++] = src[i];
+    }
+    dst[q] = '\0';
+    return 0;
+}
+
+int org_data_pos(int p, std::string_view line)
+{
+    int marks = 0;
+    for (std::size_t i = 0; i < line.size() && static_cast<int>(i) <= p; i++)
+        if (line[i] == DISP_MARK)
+            marks++;
+    return p - marks;
+}
+
+int get_lines(int n)
+{
+    int w = std::max(1, Colm_size);
+    return n <= 0 ? 1 : (n + w - 1) / w;
+}
+
+int lines_cnt(std::string_view text)
+{
+    std::size_t n = text.find('\0');
+    return get_lines(static_cast<int>(n == std::string_view::npos ? text.size() : n));
+}
+
+// ---- Line access ----
+
+std::int32_t get_data(std::span<char> target)
+{
+    if (Csr_line < 0 || Csr_line >= LINF_SIZE)
+        return -1;
+    return read_expanded(Linf[Csr_line].id, target);
+}
+
+std::int32_t get_data1(std::int32_t id, std::span<char> target)
+{
+    return read_expanded(id, target);
+}
+
+std::int32_t get_data_b(std::span<char> target)
+{
+    if (Next_no == -1)
+        return -1;
+    std::array<char, LINE_SIZE> buf;
+    std::int32_t id = Next_no, len = -1;
+    std::int32_t next = bf_seqget(0, id, buf, len);
+    if (len < 0)
+        return -1;
+    Next_no = next;
+    exp_data(buf, target);
+    return id;
+}
+
+std::int32_t get_data_n(std::span<char> target, int &row)
+{
+    int r = std::clamp(Csr_line, 0, LINF_SIZE - 1);
+    while (r < LINF_SIZE && !(Linf[r].flags & LINF_LAST))
+        r++;
+    row = ++r;
+    // A following line that starts on the screen is named by its row, also when
+    // it runs on below the bottom; only a line that starts below the screen is Next_no.
+    if (r < Scr_size && r < LINF_SIZE) {
+        if (Linf[r].flags & LINF_NOLINE)
+            return -1;
+        if (Linf[r].flags & LINF_TOP)
+            return bf_getcmd(Linf[r].id, target) < 0 ? -1 : Linf[r].id;
+    }
+    if (Next_no == -1)
+        return -1;
+    std::int32_t id = Next_no, len = -1;
+    std::int32_t next = bf_seqget(0, id, target, len);
+    if (len < 0)
+        return -1;
+    Next_no = next;
+    return id;
+}
+
+// ---- Edit primitives ----
+
+int delete_data(std::int32_t id, int n)
+{
+    if (!line_ok(id)) {
+        if (!Log_resave)
+            errmsg("program error");
+        return -1;
+    }
+    bf_delcmd(id);
+    Modify_flag = 1;
+    int rc = putlog(3, id, "", Edit_no);
+    // Marks follow the text even when the journal could not take the record.
+    if (n != -1)
+        shift_anchors(n, -1);
+    return rc < 0 ? -1 : 0;
+}
+
+std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
+{
+    if (after != BF_FIRSTLINE && !line_ok(after)) {
+        if (!Log_resave)
+            errmsg("program error");
+        return -1;
+    }
+    std::array<char, LINE_SIZE> buf;
+    int len = store_form(text, buf);
+    if (len < 0)
+        return -1;
+    std::int32_t id = bf_inscmd(after, std::string_view(buf.data(), len));
+    if (id < 0) {
+        if (!Log_resave)
+            overflowed();
+        sig_progerr();
+    }
+    Modify_flag = 1;
+    int rc = putlog(2, after, std::string_view(buf.data()), Edit_no);
+    if (n != -1)
+        shift_anchors(n, 1);
+    return rc < 0 ? -1 : id;
+}
+
+int update_data(std::int32_t id, std::string_view text)
+{
+    if (id == BF_FIRSTLINE)
+        id = bf_head;
+    if (!line_ok(id)) {
+        if (!Log_resave)
+            errmsg("program error");
+        return -1;
+    }
+    std::array<char, LINE_SIZE> buf;
+    int len = store_form(text, buf);
+    if (len < 0)
+        return -1;
+    if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0) {
+        if (!Log_resave)
+            overflowed();
+        sig_progerr();
+    }
+    Modify_flag = 1;
+    return putlog(1, id, std::string_view(buf.data()), Edit_no) < 0 ? -1 : 0;
+}
+
+// ---- Helpers ----
+
+// The expansion proper: from position p of dst, with or without the row-end marker.
+static int expand(std::span<char> src, std::span<char> dst, int p, bool marker)
+{
+    const int limit = static_cast<int>(std::min<std::size_t>(DISP_MAX, dst.size()));
+    const int width = std::max(1, Colm_size), tab = std::max(1, Tab_len);
+    auto put = [&](char c) {
+        if (static_cast<std::size_t>(p) < dst.size())
+            dst[p] = c;
+        p++;
+    };
+    for (std::size_t i = 0; i < src.size() && src[i] != '\0' && p < limit; i++) {
+        unsigned char c = static_cast<unsigned char>(src[i]);
+        if (c == DISP_MARK) {
+            Err_cd = c;
+            src[i] = 5;
+            if (p < limit)
+                dst[p] = '\0';
+            return -8;
+        }
+        if (is_lead_byte(c) && i + 1 < src.size() && is_trail_byte(static_cast<unsigned char>(src[i + 1]))) {
+            if (marker && p % width == width - 1)
+                put(DISP_MARK);
+            put(src[i]);
+            put(src[++i]);
+        } else if (c == '\t') {
+            int k = tab - p % tab - 1;
+            put(DISP_TAB);
+            while (k-- > 0)
+                put(DISP_FILL);
+        } else {
+            put(src[i]);
+        }
+    }
+    if (p >= limit) {
+        if (limit > 0)
+            dst[limit - 1] = '\0';
+        return -1;
+    }
+    dst[p] = '\0';
+    return 0;
+}
+
+// Length of the NUL-terminated text in s (the whole span when it has no NUL).
+static std::size_t text_len(std::span<const char> s)
+{
+    auto it = std::find(s.begin(), s.end(), '\0');
+    return static_cast<std::size_t>(it - s.begin());
+}
+
+// Reads line id and expands it into target; the id, or -1.
+static std::int32_t read_expanded(std::int32_t id, std::span<char> target)
+{
+    std::array<char, LINE_SIZE> buf;
+    if (bf_getcmd(id, buf) < 0)
+        return -1;
+    exp_data(buf, target);
+    return id;
+}
+
+// 1 when chunk id exists and is taken.
+static int chunk_used(std::int32_t id)
+{
+    if (id < 0 || id >= bf_nchunk)
+        return 0;
+    return (bf_map[static_cast<std::size_t>(id) >> 3] >> (id & 7)) & 1;
+}
+
+// 1 when id names a line: a chunk in use that is the head or its predecessor's
+// successor (a line's later chunk is refused instead of being overwritten).
+static int line_ok(std::int32_t id)
+{
+    if (!chunk_used(id))
+        return 0;
+    if (id == bf_head)
+        return 1;
+    std::int32_t p = bf_prev[static_cast<std::size_t>(id)];
+    return chunk_used(p) && bf_next[static_cast<std::size_t>(p)] == id;
+}
+
+// The file form of a display-form text in buf; its stored length (an empty line is
+// one NUL), or -1 after a message when it is longer than a line may be.
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf)
+{
+    red_data(text, buf);
+    int len = static_cast<int>(std::strlen(buf.data()));
+    if (len >= LINE_SIZE - 1) {
+        if (!Log_resave)
+            errmsg("program error");
+        return -1;
+    }
+    return len == 0 ? 1 : len;
+}
+
+// Moves the current file's marks and error-list anchors for a line inserted or deleted at n.
+static void shift_anchors(int n, int d)
+{
+    upd_mark_inside(Mark_info, Edit_no, n, d);
+    upd_mesg_info_inside(Mesg_info, Edit_no, n, d);
+}
+
+static void overflowed()
+{
+    errmsg("buffer overflowed ");
+}
