@@ -109,9 +109,25 @@ int find_colm_pos(std::string_view line, int col);
 // Shows the message of a failed search (FIND_NOTFOUND, FIND_INTR; bell for others but FIND_ILLEGAL).
 void find_report(int rc);
 
+// Where a search key leaves the cursor.
+struct Find_pos {
+    int line = 0;        // line number of the match, 0 for the cursor's line
+    int col = 0;         // display column for the cursor
+    int32_t id = -1;     // id of that line
+    int reloaded = 0;    // 1 when the walk over all files loaded another file (draw the page anew)
+};
+// The whole work of FIND_FWD, FIND_BAK, NEXT_FIND and PREV_FIND (key) from the cursor's
+// line (display form cur, id cur_id, number cur_no, column col): the request when asked
+// for, the search, the walk over all files, the column request. 0 with out set; else
+// negative after the message or bell (out set to the start position when reloaded).
+int find_key(int key, std::string_view cur, int32_t cur_id, int cur_no, int col, const Find_getstr &input,
+             const Find_loader &load, Find_pos &out);
+
 // The partner of the bracket at column col of the cursor's line (display form cur, id
 // cur_id, number cur_no): FIND_CURLINE or the line number with found_col; FIND_NOBRA,
 // FIND_ILLEGAL (no partner) or FIND_INTR.
 int find_bra(std::string_view cur, int32_t cur_id, int cur_no, int col, int &found_col);
 // Shows the message of a failed bracket match ("unmatch ", "Interrupt", or the bell).
 void find_bra_report(int rc);
+// FIND_BRA from the cursor's line: 0 with out set to the partner, else negative after the message or bell.
+int find_bra_key(std::string_view cur, int32_t cur_id, int cur_no, int col, Find_pos &out);
