@@ -8,10 +8,9 @@
 #include "codes/sjis.h"
 #include "screen/message.h"
 #include "search/engine.h"
+#include "store/lines.h"
 
 namespace {
-constexpr char FILL_TAB = 7;   // TAB fill byte of the display form
-constexpr char FILL_MARK = 8;  // marker before a double-byte character pushed to the next row
 // Longest name the quoting helpers copy.
 constexpr std::size_t QUOTE_NAME_MAX = 267;
 constexpr std::size_t UNQUOTE_NAME_MAX = 269;
@@ -22,7 +21,7 @@ bool ends_expr(std::string_view e, std::size_t i)
     if (i >= e.size())
         return true;
     const char c = e[i];
-    return c == '\0' || c == ' ' || c == '\t' || c == FILL_TAB || c == ',' || c == ':';
+    return c == '\0' || c == ' ' || c == '\t' || c == '\a' || c == ',' || c == ':';
 }
 
 // The evaluation state of one column expression on one display-form line.
@@ -202,7 +201,7 @@ int ret_data_pos(int end, int col, std::string_view line)
     const int len = static_cast<int>(line.size());
     int c = 0, p = 0;
     while (p < len) {
-        if (line[static_cast<std::size_t>(p)] == FILL_MARK) {
+        if (line[static_cast<std::size_t>(p)] == DISP_MARK) {
             if (c == col)
                 return end ? p + 1 : (p > 0 ? p - 1 : 0);
             ++p;
@@ -226,7 +225,7 @@ int ret_data_pos2(int off, std::string_view line)
     int n = 0;
     for (int i = 0; i < off; ++i)
         if (i >= static_cast<int>(line.size()) ||
-            (line[static_cast<std::size_t>(i)] != FILL_TAB && line[static_cast<std::size_t>(i)] != FILL_MARK))
+            (line[static_cast<std::size_t>(i)] != DISP_FILL && line[static_cast<std::size_t>(i)] != DISP_MARK))
             ++n;
     return n;
 }
@@ -235,7 +234,7 @@ int ret_colm_pos(int n, std::string_view line)
 {
     int c = 0;
     for (int i = 0; i < n; ++i)
-        if (i >= static_cast<int>(line.size()) || line[static_cast<std::size_t>(i)] != FILL_MARK)
+        if (i >= static_cast<int>(line.size()) || line[static_cast<std::size_t>(i)] != DISP_MARK)
             ++c;
     return c;
 }
@@ -322,7 +321,7 @@ static int step_term(ColEval &v, std::string_view e, std::size_t &i)
         if (v.over || v.pos >= v.len) {
             ++v.pos;
             --n;
-        } else if (v.line[static_cast<std::size_t>(v.pos)] == FILL_MARK) {
+        } else if (v.line[static_cast<std::size_t>(v.pos)] == DISP_MARK) {
             ++v.pos; // a step off a filler does not count
         } else {
             v.pos = v.next(v.pos);
@@ -432,7 +431,7 @@ static int skip_blanks(std::string_view line, int p, const char *again, bool for
 {
     while (p >= 0 && p < static_cast<int>(line.size())) {
         const char c = line[static_cast<std::size_t>(p)];
-        if (c != ' ' && c != '\t' && c != FILL_TAB)
+        if (c != ' ' && c != '\t' && c != DISP_FILL)
             return p;
         const int q = colm_ana(line, again, p, nullptr);
         if (q < 0 || (forward ? q <= p : q >= p))

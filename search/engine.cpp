@@ -16,6 +16,7 @@
 #include "screen/message.h"
 #include "search/regex.h"
 #include "search/wild.h"
+#include "store/lines.h"
 
 int Dir_flag = 0;
 std::string Find_str;
@@ -106,11 +107,40 @@ const char *strcheck(int mode, int dir, std::string_view pat, std::string_view l
     return regcomp_bak(pat, line, pos < 0 ? len : pos, end);
 }
 
+int rtnpos(std::string_view line, int off)
+{
+    const int cs = Colm_size > 0 ? Colm_size : 1;
+    const int tl = Tab_len > 0 ? Tab_len : 1;
+    int p = 0;
+    std::size_t i = 0;
+    const std::size_t stop = off < 0 ? 0 : static_cast<std::size_t>(off);
+    while (i < stop && i < line.size() && line[i] != '\0') {
+        if (is_dbl_char(line, i)) {
+            if (Edit_kskip && p % cs == cs - 1)
+                ++p;
+            if (i + 1 == stop) // an offset on a trail byte: the column after the first byte
+                return p + 1;
+            p += 2;
+            i += 2;
+        } else if (line[i] == '\t') {
+            p += tl - p % tl;
+            ++i;
+        } else {
+            ++p;
+            ++i;
+        }
+    }
+    // A double-byte character pushed to the next row starts after its marker.
+    if (i == stop && Edit_kskip && p % cs == cs - 1 && is_dbl_char(line, i))
+        ++p;
+    return p + static_cast<int>(stop - i);
+}
+
 int redpos(std::string_view line, int col)
 {
     int fill = 0;
     for (int i = 0; i < col && i < static_cast<int>(line.size()); ++i)
-        if (line[i] == 7 || line[i] == 8)
+        if (line[i] == DISP_FILL || line[i] == DISP_MARK)
             ++fill;
     return col - fill;
 }

@@ -41,16 +41,19 @@ extern int Dir_flag;
 extern std::string Find_str;
 // 1 once a search request was accepted (NEXT_FIND and PREV_FIND need one).
 extern int Find_set;
-// First and last line searched (1 and 99999 unless the request gave others).
+// First line searched (1 unless the request gave another).
 extern int Find_line1;
+// Last line searched (99999 unless the request gave another).
 extern int Find_line2;
 // Column request of the last search ("" when none): ":expression" or a column number.
 extern std::string Find_colm;
 // All-files state of the last request (FIND_ALL_*).
 extern int Find_all;
-// File, line number and column where an all-files walk began.
+// File where the last walk over all files began.
 extern int Find_all_file;
+// Line number of the cursor where that walk began.
 extern int Find_all_line;
+// Display column of the cursor where that walk began.
 extern int Find_all_colm;
 
 // Compiles text (up to delim, 0 = all of it) into buf and sets mode; flag 1 anchors a

@@ -47,32 +47,6 @@ static std::string_view stored_text(const LineBuf &buf, int32_t len);
 static int bra_partner(char c, char &partner);
 static int bra_scan(std::string_view s, int from, int dir, char open, char close, int &depth);
 
-int rtnpos(std::string_view line, int off)
-{
-    const int cs = Colm_size > 0 ? Colm_size : 1;
-    const int tl = Tab_len > 0 ? Tab_len : 1;
-    int p = 0;
-    std::size_t i = 0;
-    const std::size_t stop = off < 0 ? 0 : static_cast<std::size_t>(off);
-    while (i < stop && i < line.size() && line[i] != '\0') {
-        if (is_dbl_char(line, i)) {
-            if (Edit_kskip && p % cs == cs - 1)
-                ++p;
-            if (i + 1 == stop) // an offset on a trail byte: the column after the first byte
-                return p + 1;
-            p += 2;
-            i += 2;
-        } else if (line[i] == '\t') {
-            p += tl - p % tl;
-            ++i;
-        } else {
-            ++p;
-            ++i;
-        }
-    }
-    return p + static_cast<int>(stop - i);
-}
-
 int find_in_file(Find_kind kind, std::string_view cur, int32_t cur_id, int cur_no, int col, int &found_col,
                  int32_t &found_id)
 {
@@ -218,7 +192,6 @@ int find_bra_key(std::string_view cur, int32_t cur_id, int cur_no, int col, Find
 
 int find_bra(std::string_view cur, int32_t cur_id, int cur_no, int col, int &found_col)
 {
-    (void)cur_no;
     if (col < 0 || col >= static_cast<int>(cur.size()) || is_Kanji(cur, col) != 0)
         return FIND_NOBRA;
     char partner = 0;

@@ -213,6 +213,27 @@ TEST_F(FindFile, DisplayColumns)
     EXPECT_EQ(search(FIND_KEY_REQ, 3, 74), (Hit{0, 74}));
     EXPECT_EQ(search(FIND_KEY_NEXT, 3, 72), (Hit{0, 74})); // NEXT_FIND over the double-byte character
     EXPECT_EQ(search(FIND_KEY_REQ, 3, 75), (Hit{4, 2}));
+    request(KATA_DO);
+    EXPECT_EQ(search(FIND_KEY_REQ, 2, 0), (Hit{3, 72}));  // the match starts after the marker
+}
+
+TEST_F(FindFile, StoredOffsetToDisplayColumn)
+{
+    const std::string wide = std::string(71, 'x') + KATA_DO + "a";
+    struct {
+        int tab, kskip;
+        std::string line;
+        int off, want;
+    } cases[] = {
+        {8, 1, "\tabc", 1, 8}, {4, 1, "\tabc", 1, 4}, {8, 1, "ab\tc", 3, 8}, {8, 1, "abc", 5, 5},
+        {8, 1, wide, 71, 72}, {8, 1, wide, 73, 74}, {8, 0, wide, 73, 73},  // the 0x08 marker counted when on
+        {8, 1, KATA_DO "a", 1, 1},                                        // an offset on a trail byte
+    };
+    for (const auto &c : cases) {
+        Tab_len = c.tab;
+        Edit_kskip = c.kskip;
+        EXPECT_EQ(rtnpos(c.line, c.off), c.want) << c.line.substr(0, 8) << " at " << c.off;
+    }
 }
 
 TEST_F(FindFile, IllegalPatternAndInterrupt)
