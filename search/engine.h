@@ -74,8 +74,9 @@ int findstr_mng(int op, std::string &text);
 // Takes a search request (pattern[/options][ column]) for direction dir (0 forward);
 // 0 and the search state set, or -1 (bell) for a bad range or column request.
 int set_find_req(std::string_view req, int dir);
-// Reads the request after the prompt of direction dir (0 "search(>): ", 1 "search(<): "),
-// starting from the text in buf; getstr's result (0 accepted, -6 cancelled, or a key code).
+// Shows the prompt of direction dir (find_prompt) with the text in buf and reads the
+// request with getstr (column 12, size 256, mode 2, end key FIND_FWD or FIND_BAK as dir
+// says); getstr's result (0 accepted, -6 cancelled, or the key code it returned).
 using Find_getstr = std::function<int(int dir, std::string &buf)>;
 // Loads file n for an all-files walk (file switching); 0, or -1 when it cannot be read.
 using Find_loader = std::function<int(int n)>;
