@@ -121,6 +121,7 @@ TEST(Harness, WholeProgramWithArgumentsFilesAndIni)
     r.args = {"a.txt", "sub/b.txt"};
     r.files["a.txt"] = "alpha\r\n";
     r.files["sub/b.txt"] = "beta\n";
+    r.keys = harness::keys("F1", harness::lit("Q"), "Enter");
     auto res = harness::run(r);
     EXPECT_EQ(res.status, 0) << res.err;
     EXPECT_EQ(res.err, "");
