@@ -142,14 +142,18 @@ void display_line1(int number, int x, int row, std::string_view text, int from, 
     std::string s = screen_form(text);
     int r = row;
     std::size_t pos = 0;  // start of the segment in s
-    int col = x;          // data column of the segment's first byte
-    if (s.empty() && from == 0 && to > 0) {
+    int col = std::max(x, 0);  // data column of the segment's first byte
+    bool drawn = false;        // a row was written (the cursor is at its end)
+    if (s.empty() && from == 0 && to > 0 && r < Scr_size) {
         if (number >= 0)
             display_no(r, number);
-        move_csr(x, r);
+        move_csr(col, r);
+        drawn = true;
     }
     for (int seg = 0; pos < s.size() && seg < to && r < Scr_size; ++seg) {
         std::size_t n = static_cast<std::size_t>(std::max(Colm_size - col, 0));
+        if (n == 0)
+            break;  // x lies past the text columns: nothing fits
         std::string_view part = std::string_view(s).substr(pos, n);
         if (seg >= from) {
             if (seg == 0 && number >= 0)
@@ -157,12 +161,13 @@ void display_line1(int number, int x, int row, std::string_view text, int from, 
             else if (seg > 0)
                 display_no(r, -1);
             display(col, r, part);
+            drawn = true;
             ++r;
         }
         pos += part.size();
         col = 0;
     }
-    if (number != -2 && !selecting())
+    if (drawn && number != -2 && !selecting())
         clrline(1);
 }
 
