@@ -68,6 +68,9 @@ protected:
         Tab_len = 8;
         Edit_kskip = 1;
         Edit_no = fno;
+        // The journal's name lives in the paste buffers, which start empty.
+        cancelLog(&Edinf[fno]->journal, fno);
+        Edinf[fno]->log_name = nullptr;
         buff_init(1);
         del_allname(&Mark_info);
         del_allname2(&Mesg_info);
