@@ -12,12 +12,15 @@
 #include "codes/eucjis.h"
 #include "codes/sjis.h"
 #include "codes/unicode.h"
+#include "command/colexpr.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "host/fs.h"
 #include "screen/console.h"
+#include "screen/cursor.h"
 #include "screen/message.h"
+#include "screen/render.h"
 #include "store/linestore.h"
 #include "store/lines.h"
 
@@ -65,7 +68,6 @@ static int r_skip(ReadFile &f, int from);
 static int r_insert(ReadFile &f, int at, int to);
 static int r_take(ReadFile &f, std::string_view line, std::string &conv, std::string_view &text);
 static int text_fault(std::string_view s);
-static std::string unquote(std::string_view name);
 
 static int row_of_line(int n);
 static void draw_page(std::int32_t id, int row);
@@ -517,7 +519,7 @@ static int r_check(int from, int to, std::string_view code, std::string_view nam
         errmsg(msgf("\"%.120s\f: invalid parameter ", std::string(code).c_str()));
         return -1;
     }
-    f.name = unquote(name0);
+    f.name = rm_quat(std::string(name0).c_str());
     if (f.name.empty()) {
         errmsg("no file name ");
         return -1;
@@ -648,14 +650,6 @@ static int text_fault(std::string_view s)
     return -1;
 }
 
-// The file name without its surrounding double quotes.
-static std::string unquote(std::string_view name)
-{
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    return std::string(name);
-}
-
 // ---- Screen placement --------------------------------------------------------
 
 // First row of line n on the screen; for the line after the last one, the first
@@ -678,16 +672,13 @@ static int row_of_line(int n)
 // Draws the text from line id on at row `row`, rebuilding Linf from there.
 static void draw_page(std::int32_t id, int row)
 {
-    (void)id;
-    (void)row;
-    // TO WIRE: display_page(id, row);
+    display_page(id, row);
 }
 
 // Moves the view to line n, redrawn around it.
 static void goto_line(int n)
 {
-    (void)n;
-    // TO WIRE: gotoline(n, 1, 1);
+    gotoline(n, 1, 1);
 }
 
 // The screen's view of line first (id) before lines are deleted from it.
@@ -768,7 +759,11 @@ static void view_inserted(int n, std::int32_t id)
     draw_page(id, row);
     Csr_line = row;
     Csr_colm = 0;
-    // TO WIRE: when line n runs on below the bottom row, the view scrolls up one row.
+    // A line that runs on below the bottom row is scrolled into view (scroll_rows
+    // moves the cursor's row with the text).
+    const Linf_rec &b = Linf[static_cast<std::size_t>(Scr_size - 1)];
+    if (b.id == id && !(b.flags & (LINF_NOLINE | LINF_LAST)))
+        scroll_btm_rest();
 }
 
 // Shows line target after o replaced it by the line id (text; single: one line
@@ -783,7 +778,7 @@ static void replace_view(int target, int old_rows, int k, std::int32_t id, std::
     }
     int rows = lines_cnt(text);
     if (single && rows == old_rows) {
-        // TO WIRE: display_line(target, 0, row, text);
+        display_line(target, 0, row, text);
         for (int r = row; r < row + rows && r < LINF_SIZE; r++)
             Linf[r].id = id;
     } else {
@@ -797,5 +792,6 @@ static void replace_view(int target, int old_rows, int k, std::int32_t id, std::
         Csr_line = std::min(row + rows - 1, Scr_size - 1);
         int len = static_cast<int>(text.size());
         Csr_colm = len == 0 ? 0 : (len - 1) % std::max(1, Colm_size);
+        csr_adjust(text, -1);
     }
 }
