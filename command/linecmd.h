@@ -1,0 +1,42 @@
+// Line commands: delete (d), yank (y), paste whole lines (p), copy (c), move (m),
+// replace a line by others (o) and read lines of a file (r). Each changes the text
+// only through the edit primitives and notes what it did in Resave for RETRIEVE.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Modes of the line commands.
+constexpr int LC_TYPED = 0;     // as typed: checks, messages, Resave, screen placement
+constexpr int LC_INNER = 1;     // called by another command: the bare change, no Resave, no screen
+constexpr int LC_SCREEN = 2;    // the screen editor's use: as typed, without the success message
+constexpr int LC_RETRIEVE = 3;  // RETRIEVE's undo: driven by Resave, which it leaves alone
+
+// Command field values of Resave that the line commands write.
+constexpr std::uint32_t RS_INSERTED = 1u << 1;   // lines line1..line2 were inserted (c, p, r)
+constexpr std::uint32_t RS_DELETED = 1u << 7;    // lines were deleted into the common buffer (d)
+constexpr std::uint32_t RS_MOVED = 1u << 9;      // lines were moved (m)
+constexpr std::uint32_t RS_REPLACED = 1u << 10;  // one line was replaced; its old text is in Resave (o)
+
+// Most lines a text may hold.
+constexpr int LINES_MAX = 99999;
+
+// d: deletes lines first..last into the common buffer; 0, or -1 after a message.
+int del_lines(int first, int last, int mode);
+// y: copies lines first..last into buffer no (0: the common buffer), appending when
+// append is set; the number of lines, or -1 after a message.
+int yank_lines(int first, int last, int no, int append, int mode);
+// The buffer argument of y ("[>>][no]"): the buffer number and append flag; -1 after a message.
+int yank_target(std::string_view arg, int &append);
+// p: inserts the lines of buffer no (0: the common buffer) before line target;
+// the number of lines, or -1 after a message. Mode 3 restores what Resave says was deleted.
+int paste_lines(int target, int no, int mode);
+// c: inserts a copy of lines first..last before line target; 0, or -1 after a message.
+int copy_lines(int first, int last, int target, int mode);
+// m: moves lines first..last before line target (mode 3: undoes the move Resave notes); 0 or -1.
+int move_lines(int first, int last, int target, int mode);
+// o: replaces line target by a copy of lines first..last, the first of them in display form
+// into cur (when not empty); its id, or -1 after a message. Mode 3 puts Resave's old text back.
+std::int32_t replace_line(int first, int last, int target, int mode, std::span<char> cur);
+// r: inserts lines from..to of the file name (code: "", "-E", "-J" or "-U") before line at; 0 or -1.
+int read_lines(int at, int from, int to, std::string_view code, std::string_view name, int mode);
