@@ -1,8 +1,11 @@
 // Entry point of mivo: start-up, the file loop and the end of the run.
 #include <string_view>
 
+#include "command/marks.h"
+#include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/startup.h"
+#include "lists/names.h"
 #include "screen/message.h"
 
 int main(int argc, char **argv)
@@ -15,8 +18,10 @@ int main(int argc, char **argv)
         return put_usage(1) == 0 ? 0 : 1;
 
     set_keyfil(argv[0]);
-    // The paste buffers are emptied here (buff_init), the pending tag search and
-    // tag message cleared, and Mark_info and ErrFile_lst made empty (name_init).
+    buff_init(0);
+    name_init(&Mark_info);
+    // The pending tag search and tag message are cleared, and ErrFile_lst made
+    // empty, once tags and error lists exist.
     if (get_args(argc, argv) != 0)
         return 1;
     if (File_cnt == 0) {

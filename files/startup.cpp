@@ -1,16 +1,23 @@
 // Start-up of a run: usage, configuration path, command line, file loop, end.
 #include "files/startup.h"
 
+#include "command/marks.h"
+#include "lists/names.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "command/marks.h"
 #include "files/config.h"
 #include "files/edinf.h"
+#include "files/fatal.h"
 #include "files/readtext.h"
 #include "host/charset.h"
 #include "host/fs.h"
+#include "lists/names.h"
+#include "screen/editloop.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "store/linestore.h"
@@ -123,6 +130,7 @@ int read_config()
 int file_loop()
 {
     int announce = 1;
+    int pause = 0;
     int fallback = -1;
     for (;;) {
         set_edinf(Edit_no);
@@ -133,32 +141,38 @@ int file_loop()
             if (fallback < 0 || fallback == Edit_no)
                 return 1;
             // The user is told why here ("line is out of the file", "not a text
-            // file", or "OK ? " after a file list) once commands and the screen exist.
+            // file", or "OK ? " after a file list) once commands exist.
             announce = 0;
             Edit_no = fallback;
             fallback = -1;
             continue;
         }
         if (!Tty_ready) {
-            // The console is prepared here (set_tty) once it exists.
+            set_tty(0);
             Tty_ready = 1;
         }
-        // The edit loop runs here and answers the next file number, or the end of
-        // the run; until it exists, the run ends after the file was read.
-        Edinf.at(static_cast<std::size_t>(Edit_no))->modified = static_cast<std::uint8_t>(Modify_flag);
-        return 0;
+        Edinf_rec *rec = Edinf.at(static_cast<std::size_t>(Edit_no));
+        int next = edit_loop(Ed_file != nullptr ? Ed_file : "", rec->line, rec->column, announce, pause);
+        pause = 0;
+        rec->modified = static_cast<std::uint8_t>(Modify_flag);
+        if (next == -1 || next == EDIT_END)
+            return 0;
+        fallback = Edit_no;
+        Edit_no = next;
+        announce = 1;
     }
 }
 
 void end_run()
 {
     if (Tty_ready) {
-        // The console is restored here (resave_tty) once it exists.
+        resave_tty(0);
         Tty_ready = 0;
     }
     // New tags are saved here and the tag list freed (del_taginfo) once tags exist.
     bf_init();
-    // Mark_info and ErrFile_lst are freed here (del_allname) once name lists exist.
+    del_allname(&Mark_info);
+    // ErrFile_lst is freed here (del_allname) once error lists exist.
     free_edinf();
     // The error list is released here once error lists exist.
 }

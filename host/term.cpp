@@ -36,6 +36,9 @@ constexpr std::uint32_t WIDE = 0x80000000u;  // flag: the glyph takes two cells
 constexpr std::uint32_t PAIR = 0x40000000u;  // flag: a Shift-JIS double-byte character
 constexpr std::uint32_t CONT = 0xFFFFFFFFu;  // right half of a wide glyph
 constexpr char GETA[] = "\xe3\x80\x93";      // shown for a character without a Unicode form
+// The console layout's second message line, just below a 24-row screen. A terminal
+// with fewer rows shows it on its last row while it holds text.
+constexpr int SECOND_MSG_ROW = 25;
 
 using Row = std::array<Cell, TERM_COLS>;
 using GlyphRow = std::array<Glyph, TERM_COLS>;
@@ -256,6 +259,24 @@ int fill_input(int timeout_ms)
     return n;
 }
 
+bool row_has_text(const Row &r)
+{
+    for (const Cell &c : r)
+        if ((c.b != 0 && c.b != ' ') || c.rev)
+            return true;
+    return false;
+}
+
+// The wanted row that the terminal's row r (1-based) shows on a terminal of the
+// given rows: its own, or on the last row of a short terminal the second message
+// line while that holds text.
+const Row &source_row(int r, int rows)
+{
+    if (r == rows && rows < SECOND_MSG_ROW && row_has_text(Want[SECOND_MSG_ROW - 1]))
+        return Want[SECOND_MSG_ROW - 1];
+    return Want[r - 1];
+}
+
 }  // namespace
 
 int term_begin()
@@ -379,18 +400,22 @@ int term_flush()
     for (const auto &s : Scrolls)
         emit_scroll(e, s[0], s[1], s[2], rows);
     Scrolls.clear();
+    bool second_dirty = rows < SECOND_MSG_ROW && Dirty[SECOND_MSG_ROW - 1];
     for (int r = 0; r < rows; ++r) {
-        if (!Dirty[r])
+        if (!Dirty[r] && !(r == rows - 1 && second_dirty))
             continue;
-        emit_row(e, r + 1, render_row(Want[r]), Shown[r]);
+        emit_row(e, r + 1, render_row(source_row(r + 1, rows)), Shown[r]);
         Dirty[r] = false;
     }
     bool drew = !e.out.empty();
     for (; Bells > 0; --Bells)
         e.out += '\a';
     emit_video(e, 0);
-    if (Cur_row >= 1 && Cur_row <= rows && Cur_col >= 1 && Cur_col <= TERM_COLS)
-        emit_move(e, Cur_row, Cur_col);
+    int cur_row = Cur_row;
+    if (cur_row == SECOND_MSG_ROW && &source_row(rows, rows) == &Want[SECOND_MSG_ROW - 1])
+        cur_row = rows;  // the second message line is shown on the last row
+    if (cur_row >= 1 && cur_row <= rows && Cur_col >= 1 && Cur_col <= TERM_COLS)
+        emit_move(e, cur_row, Cur_col);
     Term_row = e.row;
     Term_col = e.col;
     if (e.out.empty())

@@ -1,28 +1,275 @@
-// Messages before the screen is open: one line each on the standard error stream.
+// The message line and the second message line: errors, information messages,
+// the mode indicator, the saved texts shown again after redraws, and the
+// shortening of long messages with their quoted names.
 #include "screen/message.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
 
+#include "codes/sjis.h"
+#include "files/edinf.h"
 #include "host/charset.h"
+#include "host/termdev.h"
+#include "screen/console.h"
+#include "screen/keydef.h"
+
+int Is_open_window = 0;
+int Error_out = 0;
+int Error_out2 = 0;
+std::uint32_t Do_cmd = 0;
+
+static std::string Saved;       // the error or message last shown
+static int Msg_col = 1;         // console column message last used
+static std::string Saved2;      // the second line's text
+static int Errmsg_on = 1;       // 0: errmsg shows nothing
+
+// Quoted parts of a message longer than this are shortened.
+constexpr std::size_t QUOTE_MAX = 60;
+// Bytes kept of a long quoted part closed by 0x0C (the quote included).
+constexpr std::size_t QUOTE_HEAD = 56;
+// Bytes kept of a long quoted part closed by 0x0B (before the closing byte).
+constexpr std::size_t QUOTE_TAIL = 59;
 
 static int put_line(std::string_view text);
+static void save(std::string &to, std::string_view text);
+static void show_error(std::string_view text);
+static void show_message(int column, std::string_view text);
+static void show_second(std::string_view text);
+static void draw_indicator(std::string_view text);
+static void mode_hook(int redisp);
+
+// The console layer asks this module for the mode indicator after a full clear.
+[[maybe_unused]] static const bool Hook_set = (Scr_mode_hook = mode_hook, true);
+
+// ---- Messages ----
 
 int errmsg(std::string_view text)
 {
-    put_line(text);
+    if (!Errmsg_on)
+        return 0;
+    if (!Is_open_window) {
+        put_line(text);
+        return 1;
+    }
+    std::string s = cutstr(text, MSG_LIMIT);
+    save(Saved, s);
+    Error_out = 1;
+    show_error(s);
     return 1;
 }
 
 int message(int column, std::string_view text)
 {
-    (void)column;  // a stream has no columns
     if (text.empty())
         return 0;
-    put_line(text);
+    if (column < 0)
+        column = Msg_col;
+    column = std::clamp(column, 1, COLS);
+    Msg_col = column;
+    if (!term_is_open()) {  // nothing on the screen yet: the stream is all there is
+        put_line(text);
+        return 1;
+    }
+    std::string s = cutstr(text, MSG_LIMIT - column);
+    save(Saved, s);
+    Error_out = 2;
+    show_message(column, s);
     return 1;
 }
+
+void show_status(std::string_view text)
+{
+    if (text.empty())
+        return;
+    std::string s = cutstr(text, MSG_LIMIT);
+    Msg_col = 1;
+    save(Saved, s);
+    Error_out = 2;
+    show_message(1, s);
+}
+
+int message2(std::string_view text)
+{
+    if (text.empty()) {
+        if (Error_out2) {
+            move_csr(1 - DATA_POS, Scr_size + 1);
+            line_clr();
+        }
+        Error_out2 = 0;
+        return 0;
+    }
+    if (!term_is_open()) {
+        put_line(text);
+        return 1;
+    }
+    std::string s = cutstr(text, MSG2_LIMIT);
+    save(Saved2, s);
+    Error_out2 = 1;
+    show_second(s);
+    return 1;
+}
+
+void clr_errmsg()
+{
+    clr_cmdLine();
+    Error_out = 0;
+    Saved.clear();
+}
+
+void errmsg_redisp()
+{
+    if (Error_out == 1)
+        show_error(Saved);
+    else if (Error_out == 2)
+        show_message(Msg_col, Saved);
+    if (Error_out2)
+        show_second(Saved2);
+}
+
+void clr_msgbuf()
+{
+    Saved.clear();
+}
+
+int errmsg_size()
+{
+    return static_cast<int>(Saved.size());
+}
+
+void on_errmsg()
+{
+    Errmsg_on = 1;
+}
+
+void off_errmsg()
+{
+    Errmsg_on = 0;
+}
+
+// ---- Shortening ----
+
+// Copies the quoted part that starts at text[i] (a double quote) into out and
+// returns the index after it; i itself when the quote is not closed.
+static std::size_t copy_quoted(std::string_view text, std::size_t i, std::string &out)
+{
+    std::size_t close = text.find('\f', i + 1);
+    if (close == std::string_view::npos)
+        close = text.find('\v', i + 1);
+    if (close == std::string_view::npos)
+        return i;
+    std::string_view part = text.substr(i, close - i);  // the quote and the quoted text
+    if (part.size() + 1 <= QUOTE_MAX) {
+        out += part;
+        out += '"';
+        return close + 1;
+    }
+    // Character starts within the part, so that no character is cut in two.
+    std::vector<bool> top(part.size() + 1, false);
+    for (std::size_t k = 0; k < part.size(); k += is_dbl_char(part, k) ? 2 : 1)
+        top[k] = true;
+    top[part.size()] = true;
+    if (text[close] == '\f') {
+        std::size_t n = QUOTE_HEAD;
+        while (!top[n])
+            --n;
+        out += part.substr(0, n);
+        out += "...\"";
+    } else {
+        std::size_t from = part.size() - QUOTE_TAIL;
+        if (!top[from])
+            ++from;
+        out += "\"...";
+        out += part.substr(from);
+        out += '"';
+    }
+    return close + 1;
+}
+
+std::string cutstr(std::string_view text, int limit)
+{
+    std::string out;
+    std::size_t mark = std::string::npos;  // where "..." goes if the text does not fit
+    std::size_t lim = static_cast<std::size_t>(std::max(limit, 0));
+    std::size_t i = 0;
+    while (i < text.size() && out.size() < lim) {
+        if (mark == std::string::npos && lim - out.size() < 4)
+            mark = out.size();
+        char c = text[i];
+        if (c == '"') {
+            std::size_t next = copy_quoted(text, i, out);
+            if (next != i) {
+                i = next;
+                continue;
+            }
+        }
+        if (is_dbl_char(text, i)) {
+            out += text.substr(i, 2);
+            i += 2;
+        } else {
+            out += c == '\f' || c == '\v' ? '"' : c;  // a stray closing byte is a quote too
+            ++i;
+        }
+    }
+    if (i < text.size()) {
+        if (mark == std::string::npos || mark > lim) {
+            // A quoted part ran past the limit: cut before the last three bytes of room.
+            mark = std::min(out.size(), lim >= 3 ? lim - 3 : 0);
+            while (mark > 0 && is_char_top(out, static_cast<int>(mark)) < 0)
+                --mark;
+        }
+        out.resize(mark);
+        out += "...";
+    }
+    return out;
+}
+
+// ---- Mode indicator ----
+
+void display_insmode(int flag)
+{
+    if (flag == 1 && (Ins_mode & 0x7fff) == 1)
+        Ins_mode = 0;
+    switch (Ins_mode & 0x7fff) {
+    case 1:
+        draw_indicator("insert");
+        break;
+    case 2:
+        draw_indicator("insert mode");
+        break;
+    default:
+        display_resetmode();
+    }
+}
+
+void display_delmode()
+{
+    draw_indicator("Remove");
+}
+
+void display_selmode()
+{
+    draw_indicator("Select tag name ");
+}
+
+void display_resetmode()
+{
+    move_csr(1 - DATA_POS, Scr_size);
+    line_clr();
+}
+
+void display_mode()
+{
+    if (Do_cmd == REMOVE)
+        display_delmode();
+    else if (Do_cmd == ADD_TAG)
+        display_selmode();
+    else
+        display_insmode(0);
+}
+
+// ---- Formatting ----
 
 std::string msgf(const char *format, ...)
 {
@@ -47,6 +294,20 @@ std::string stream_msg(std::string_view text)
     return term_text(text);
 }
 
+void message_reset()
+{
+    Is_open_window = 0;
+    Error_out = Error_out2 = 0;
+    Do_cmd = 0;
+    Saved.clear();
+    Saved2.clear();
+    Msg_col = 1;
+    Errmsg_on = 1;
+    Scr_mode_hook = mode_hook;
+}
+
+// ---- Helpers ----
+
 // Writes the text and a line feed to the standard error stream; -1 when the write fails.
 static int put_line(std::string_view text)
 {
@@ -55,4 +316,63 @@ static int put_line(std::string_view text)
     if (std::fwrite(line.data(), 1, line.size(), stderr) != line.size() || std::fflush(stderr) != 0)
         return -1;
     return 0;
+}
+
+// Keeps a copy of a shown text, within the saved size.
+static void save(std::string &to, std::string_view text)
+{
+    to.assign(text.substr(0, MSG_SAVE_MAX));
+}
+
+// The error on the message line: cleared, then the text in reverse video from column 1.
+static void show_error(std::string_view text)
+{
+    move_csr(1 - DATA_POS, Scr_size);
+    line_clr();
+    reverse();
+    write_str(text);
+    reverse_reset();
+}
+
+// A message from a console column of the message line, the rest of the line cleared.
+static void show_message(int column, std::string_view text)
+{
+    move_csr(column - DATA_POS, Scr_size);
+    reverse_reset();
+    line_clr();
+    write_str(text);
+}
+
+// The second message line: cleared, then the text.
+static void show_second(std::string_view text)
+{
+    move_csr(1 - DATA_POS, Scr_size + 1);
+    reverse_reset();
+    line_clr();
+    write_str(text);
+}
+
+// An indicator in reverse video at column 1 of the cleared message line.
+static void draw_indicator(std::string_view text)
+{
+    display_resetmode();
+    reverse();
+    write_str(text);
+    reverse_reset();
+}
+
+// The indicator after a full clear: from scrolling (redisp 0) the state's
+// indicator; from a repaint (redisp 1) the insert indicator unless an error is
+// showing, which is shown again instead.
+static void mode_hook(int redisp)
+{
+    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG || !redisp) {
+        if (Do_cmd == REMOVE || Do_cmd == ADD_TAG || (Ins_mode & 0x7fff))
+            display_mode();
+        return;
+    }
+    if ((Ins_mode & 0x7fff) && Error_out != 1)
+        display_insmode(0);
+    else
+        errmsg_redisp();
 }

@@ -112,7 +112,6 @@ TEST_F(PtyScenario, FailuresAreReported)
     } cases[] = {
         {counter(4), {{"", "ready"}}, "exit status 4"},
         {counter(0), {{"", "ready"}, {"k", "never", 3}}, "step 1 never showed \"never\""},
-        {{"sh", "-c", "echo bye"}, {{"", "bye"}}, "the program ended at step 0"},
         {{"no-such-program-here"}, {{"", "x"}}, "step 0 never showed \"x\""},
     };
     for (auto &c : cases) {

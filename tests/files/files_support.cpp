@@ -45,6 +45,11 @@ std::string read_file(const std::string &path)
     return s.str();
 }
 
+bool reached_editor(const RunResult &r)
+{
+    return r.status == 1 && r.out.empty() && r.err == "cannot use the terminal\n";
+}
+
 RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd,
                    const std::string &locale)
 {
@@ -55,6 +60,7 @@ RunResult run_prog(const std::string &prog, const std::vector<std::string> &args
     RunResult r;
     pid_t pid = fork();
     if (pid == 0) {
+        setsid();  // no controlling terminal: a run that gets to the editor stops there
         int in_fd = open("/dev/null", O_RDONLY);
         dup2(in_fd, 0);
         dup2(out_fd, 1);

@@ -28,8 +28,12 @@ struct RunResult {
     std::string err;  // standard error
 };
 
-// Runs prog with args in directory cwd under the locale (LC_ALL), stdin from /dev/null.
+// Runs prog with args in directory cwd under the locale (LC_ALL), stdin from /dev/null,
+// without a controlling terminal (a run that passes start-up ends when it opens the screen).
 RunResult run_prog(const std::string &prog, const std::vector<std::string> &args, const std::string &cwd,
                    const std::string &locale = "C.UTF-8");
+// Whether a run passed start-up and read its first file: it stopped only because
+// there was no terminal to edit on.
+bool reached_editor(const RunResult &r);
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::string &path);

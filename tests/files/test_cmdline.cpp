@@ -80,14 +80,12 @@ TEST_F(Cmdline, UsageFollowedByFileIsAFileName)
     EXPECT_EQ(r.err, "\"-usage\": not found \n");
 }
 
-TEST_F(Cmdline, ExistingFileIsReadAndRunEnds)
+TEST_F(Cmdline, ExistingFileIsReadAndTheEditorStarts)
 {
     RunResult r = run({"a.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(reached_editor(r)) << r.err;
     RunResult q = run({"\"a.txt\""});  // surrounding quotes are removed
-    EXPECT_EQ(q.status, 0);
-    EXPECT_EQ(q.err, "");
+    EXPECT_TRUE(reached_editor(q)) << q.err;
 }
 
 TEST_F(Cmdline, EveryMissingFileIsReported)
@@ -100,8 +98,7 @@ TEST_F(Cmdline, EveryMissingFileIsReported)
 TEST_F(Cmdline, SingleNewFileOnlyWhenLast)
 {
     RunResult r = run({"new.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(reached_editor(r)) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.at("new.txt")));  // nothing written
 
     RunResult q = run({"new.txt", "-r"});
@@ -117,7 +114,7 @@ TEST_F(Cmdline, NewFileDirectoryChecks)
         const char *err;
         int status;
     } cases[] = {
-        {"sub/new.txt", "", 0},
+        {"sub/new.txt", "cannot use the terminal\n", 1},  // accepted: the editor starts
         {"nodir/new.txt", "\"nodir\": directory not found \n", 1},
         {"a.txt/new.txt", "\"a.txt\": no directory \n", 1},
         {"sub", "\"sub\": directory \n", 1},
@@ -153,8 +150,7 @@ TEST_F(Cmdline, NamesDifferingInCaseAreDifferentFiles)
 {
     dir.write("A.txt", "other\n");
     RunResult r = run({"a.txt", "A.txt"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(reached_editor(r)) << r.err;
 }
 
 TEST_F(Cmdline, OptionErrors)
@@ -183,8 +179,7 @@ TEST_F(Cmdline, OptionErrors)
 TEST_F(Cmdline, ValidOptionsAreAccepted)
 {
     RunResult r = run({"-T", "tags", "-t", "16", "-R", "-E", "a.txt", "-t", "1", "-r", "b.txt", "-U"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(reached_editor(r)) << r.err;
 }
 
 TEST_F(Cmdline, FirstFileThatCannotBeReadFailsTheRun)

@@ -182,16 +182,54 @@ TEST_F(TermTest, CursorAfterADoubleByteCharacter)
     EXPECT_EQ(vt.cur_col, 42);
 }
 
-TEST_F(TermTest, RowsBelowTheTerminalAreNotSent)
+// The second message line (row 25) lies below a 24-row terminal: while it holds
+// text the last row shows it instead of the message line; a 25-row terminal shows
+// both where they are.
+TEST_F(TermTest, SecondMessageLineOnAShortTerminal)
 {
-    dev->rows_ = 24;
-    VtScreen vt(24, TERM_COLS);
-    term_move(24, 1);
-    term_put("message");
-    term_move(25, 1);
-    term_put("second");
-    flush_into(vt);
-    EXPECT_EQ(vt.row_text(24).substr(0, 8), "message ");
+    for (int rows : {24, 25}) {
+        SCOPED_TRACE(rows);
+        start({});
+        dev->rows_ = rows;
+        VtScreen vt(rows, TERM_COLS);
+        term_move(23, 1);
+        term_put("text row");
+        term_move(24, 1);
+        term_put("message");
+        flush_into(vt);
+        EXPECT_EQ(vt.row_text(24).substr(0, 8), "message ");
+
+        term_move(25, 1);
+        term_reverse(1);
+        term_put("OK ?");
+        term_reverse(0);
+        term_put(" (y/n)");
+        flush_into(vt);
+        EXPECT_EQ(vt.row_text(23).substr(0, 9), "text row ");
+        if (rows == 24) {
+            EXPECT_EQ(vt.row_text(24).substr(0, 12), "OK ? (y/n)  ");
+            EXPECT_EQ(vt.row_rev(24).substr(0, 6), "####..");
+            EXPECT_EQ(vt.cur_row, 24);  // the cursor stays with the question
+            EXPECT_EQ(vt.cur_col, 11);
+        } else {
+            EXPECT_EQ(vt.row_text(24).substr(0, 8), "message ");
+            EXPECT_EQ(vt.row_text(25).substr(0, 12), "OK ? (y/n)  ");
+            EXPECT_EQ(vt.cur_row, 25);
+        }
+
+        // A change of the hidden message line shows once the second line is cleared.
+        term_move(24, 1);
+        term_put("changed");
+        term_move(25, 1);
+        term_clear_eol();
+        flush_into(vt);
+        EXPECT_EQ(vt.row_text(24).substr(0, 11), "changed    ");
+        EXPECT_EQ(vt.row_rev(24).substr(0, 6), "......");
+        if (rows == 25) {
+            EXPECT_EQ(vt.row_text(25).substr(0, 4), "    ");
+        }
+        EXPECT_EQ(redrawn(rows), vt);
+    }
 }
 
 // Moves rows top..bottom of the grid up by n (down for negative n) as the console

@@ -1,0 +1,429 @@
+// The edit loop: one pass per key. The cursor's line is the edit line (written
+// back before anything else reads the text); keys go through the dispatch table;
+// a temporary insert ends after the first key that is not typing.
+#include "screen/editloop.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "codes/sjis.h"
+#include "command/pastebuf.h"
+#include "files/edinf.h"
+#include "files/fatal.h"
+#include "screen/console.h"
+#include "screen/cursor.h"
+#include "screen/editline.h"
+#include "screen/getstr.h"
+#include "screen/keydef.h"
+#include "screen/message.h"
+#include "screen/render.h"
+#include "store/lines.h"
+
+int Edit_mode = 0;
+int Fresh_row = 0;
+
+namespace {
+
+// What a key handler tells the loop.
+constexpr int GO_ON = 0;  // read the next key
+constexpr int LEAVE = 1;  // the loop ends with Loop_result
+constexpr int STAY = -2;  // a command line that leaves the loop running
+
+using Key_handler = int (*)(int key);
+
+// One key function of the dispatch table.
+struct Key_row {
+    int code;             // function code from getchr
+    Key_handler handler;  // carries it out
+};
+
+int Loop_result = -1;  // answer of the loop when a handler leaves it
+int Prev_key = -1;     // the key of the previous pass
+
+}  // namespace
+
+static int key_move(int key);
+static int key_cr(int key);
+static int key_insert(int key);
+static int key_escape(int key);
+static int key_do(int key);
+static int key_command(int key);
+static int key_disp(int key);
+static int key_later(int key);
+static bool typed_key(int key);
+static bool selection_accepts(int key);
+static bool fresh_row_key(int key);
+static void fresh_row_end();
+static void show_code();
+static void end_of_pass(int key);
+static int interim_command(std::string_view line);
+static int quit_file(bool bang);
+static int quit_all(bool bang);
+static int other_live_file();
+
+// The key functions of the screen editor, one row each. Typed characters and
+// Enter in insert mode are not function codes and are handled before the table.
+static const std::array<Key_row, 48> Key_table{{
+    {CR, key_cr},
+    {TAB, key_move}, {BAKTAB, key_move},
+    {CSR_UP, key_move}, {CSR_DOWN, key_move}, {CSR_RIGHT, key_move}, {CSR_LEFT, key_move},
+    {CSR_TOP_L, key_move}, {CSR_BTM_L, key_move}, {CSR_TOP_C, key_move}, {CSR_BTM_C, key_move},
+    {CSR_TOP, key_move}, {CSR_BOTOM, key_move}, {FWD_WORD, key_move}, {BAK_WORD, key_move},
+    {PREV_PAGE, key_move}, {NEXT_PAGE, key_move}, {SCROLL_UP, key_move}, {SCROLL_DWN, key_move},
+    {CSR_POS, key_move},
+    {INSERT, key_insert},
+    {27, key_escape},
+    {DO, key_do},
+    {COMMAND, key_command},
+    {DISP, key_disp},
+    // Typing and editing keys, selections, searches, lists and help.
+    {BS, key_later}, {REMOVE, key_later}, {ADD_TAG, key_later}, {COPY, key_later},
+    {PASTE, key_later}, {NEW_LINE, key_later}, {DEL_LINE, key_later}, {DEL_BOTOM, key_later},
+    {DEL_TOP, key_later}, {DEL_CHAR, key_later}, {DEL_WORD, key_later}, {BOTOM_ADD, key_later},
+    {JOIN, key_later}, {SPACE, key_later}, {INS_SP, key_later}, {RETRIEVE, key_later},
+    {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_later}, {FIND_BAK, key_later},
+    {NEXT_FIND, key_later}, {PREV_FIND, key_later}, {FIND_BRA, key_later},
+}};
+
+int edit_loop(std::string_view name, int line, int column, int first, int resume)
+{
+    if (Edit_no >= 0 && Edit_no < File_cnt && Edinf.at(static_cast<std::size_t>(Edit_no)) != nullptr)
+        Edinf.at(static_cast<std::size_t>(Edit_no))->state = ST_SHOWN;
+    // A pending tag jump is looked up here once tags exist.
+    if (first == 1 || first == 2)
+        scr_init(name, line, column, 1);
+    else
+        move_csr(Csr_colm, Csr_line);
+    reset_edit_line();
+    Rem_colm = Csr_colm;
+    Prev_key = -1;
+    Fresh_row = 0;
+    int key = -1;
+    if (!resume) {
+        key = getchr(0);
+        Interrupt = 0;
+    }
+    clr_errmsg();
+    load_edit_line();
+    Resave.cmd = 0;
+    Is_open_window = 1;
+    int result = -1;
+    if (key >= 0 && edit_key(key, &result) != GO_ON)
+        return result;
+    for (;;) {
+        load_edit_line();
+        show_code();
+        key = getchr(0);
+        Interrupt = 0;
+        if (edit_key(key, &result) != GO_ON)
+            return result;
+    }
+}
+
+int edit_key(int key, int *result)
+{
+    bool selecting = Do_cmd == REMOVE || Do_cmd == ADD_TAG;
+    if (selecting && key == 10)
+        key = CR;
+    if (selecting && !selection_accepts(key)) {
+        bell();
+        return GO_ON;
+    }
+    if (Fresh_row && (key == BOTOM_ADD || key == DEL_LINE || key == DEL_BOTOM || key == DEL_WORD || key == DEL_TOP))
+        return GO_ON;
+    if (Error_out == 1) {
+        clr_errmsg();
+        display_mode();
+    }
+    if (Error_out2)
+        message2("");
+    if (Fresh_row && !fresh_row_key(key))
+        fresh_row_end();
+    int r = GO_ON;
+    if (typed_key(key) || (key == 10 && Ins_mode)) {
+        r = key_later(key);  // typing and Enter in insert mode
+    } else {
+        Type_cnt = 0;
+        auto row = std::find_if(Key_table.begin(), Key_table.end(), [key](const Key_row &k) { return k.code == key; });
+        r = row != Key_table.end() ? row->handler(key) : (bell(), GO_ON);
+    }
+    if (r != GO_ON) {
+        *result = Loop_result;
+        return r;
+    }
+    end_of_pass(key);
+    Prev_key = key;
+    return GO_ON;
+}
+
+std::string code_message(std::string_view line, int pos)
+{
+    if (pos < 0 || pos >= static_cast<int>(line.size()))
+        return {};
+    auto c = static_cast<unsigned char>(line[static_cast<std::size_t>(pos)]);
+    if ((c >= 0x20 && c <= 0x7E) || is_kana_byte(c) || is_lead_byte(c) || c == DISP_TAB || c == DISP_FILL)
+        return {};
+    if (c < 0x20)
+        return msgf("code:%02x(%s)", c, cod_mean.at(c));
+    return msgf("code:%02x", c);
+}
+
+// ---- Key handlers ----
+
+// Cursor, page and position keys.
+static int key_move(int key)
+{
+    csr_key(key);
+    return GO_ON;
+}
+
+// CR: during a selection it removes the area or registers the tag; else the next line.
+static int key_cr(int key)
+{
+    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
+        return key_later(key);
+    csr_key(CR);
+    return GO_ON;
+}
+
+// INSERT: right after an INSERT steps temporary → continuous → overwrite → temporary;
+// otherwise switches between overwrite and temporary insert.
+static int key_insert(int)
+{
+    int m = Ins_mode & 0x7fff;
+    if (Prev_key == INSERT)
+        m = m == 1 ? 2 : m == 2 ? 0 : 1;
+    else
+        m = m == 0 ? 1 : 0;
+    Ins_mode = m == 1 ? (1 | INS_KEEP) : m;
+    display_insmode(0);
+    return GO_ON;
+}
+
+// Escape: ends insert mode; else cancels a selection.
+static int key_escape(int key)
+{
+    if (Ins_mode & 0x7fff) {
+        Ins_mode = 0;
+        display_insmode(0);
+        return GO_ON;
+    }
+    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
+        return key_later(key);
+    return GO_ON;
+}
+
+// DO: replaces a selected area, or repeats the last command line.
+static int key_do(int key)
+{
+    if (Do_cmd != 0)  // a selection, or a command line to repeat
+        return key_later(key);
+    errmsg("no DO command ");
+    return GO_ON;
+}
+
+// COMMAND: the edit line is written back and a command line is read and run.
+static int key_command(int)
+{
+    drop_edit_line();
+    if ((Ins_mode & 0x7fff) == 1)
+        Ins_mode = 0;
+    Error_out = 0;
+    display(1 - DATA_POS, Scr_size, "command: ");
+    line_clr();
+    message2("");
+    std::array<char, 260> buf{};
+    int r;
+    while ((r = getstr(buf, 10, 256, 2, COMMAND)) == PREV_PAGE || r == NEXT_PAGE || r == CSR_UP || r == CSR_DOWN) {
+        // The command history is browsed here once it exists.
+    }
+    int answer = r == 0 ? interim_command(buf.data()) : STAY;
+    if (answer != STAY) {
+        Loop_result = answer;
+        move_csr(1 - DATA_POS, Scr_size);
+        line_clr();
+        return LEAVE;
+    }
+    if (Error_out == 0)
+        display_mode();
+    load_edit_line();
+    if (Csr_colm >= Colm_size)
+        Csr_colm = Colm_size - 1;
+    csr_adjust(edit_text(), -1);
+    return GO_ON;
+}
+
+// DISP: repaints the screen from the screen image.
+static int key_disp(int)
+{
+    drop_edit_line();
+    redisp_scr(1);
+    return GO_ON;
+}
+
+// Keys whose work is done by parts of the editor still to come: the bell.
+static int key_later(int)
+{
+    bell();
+    return GO_ON;
+}
+
+// ---- The pass ----
+
+// Whether the key is a character typed into the text.
+static bool typed_key(int key)
+{
+    if (key == 9)
+        return Ins_mode != 0;
+    if ((key >= 0x20 && key <= 0x7E) || (key >= 0 && key <= 0xFF && is_kana_byte(static_cast<unsigned char>(key))))
+        return true;
+    return key > 0xFF && key <= 0xFFFF && is_lead_byte(static_cast<unsigned char>(key >> 8));
+}
+
+// Whether a selection in progress lets the key through.
+static bool selection_accepts(int key)
+{
+    bool arrow = key == CSR_UP || key == CSR_DOWN || key == CSR_RIGHT || key == CSR_LEFT;
+    if (arrow || key == CR || key == 27 || key == DISP)
+        return true;
+    if (Do_cmd == REMOVE)
+        return key == REMOVE || key == COPY || key == DO;
+    return key == ADD_TAG;
+}
+
+// Whether the key keeps a fresh row made by BOTOM_ADD: typing, TAB, Enter and BS.
+static bool fresh_row_key(int key)
+{
+    return typed_key(key) || key == 9 || key == TAB || key == 10 || key == BS;
+}
+
+// Gives up a fresh row: the cursor goes back to the last row of its line; a row
+// made by scrolling the text up shows the next line's first row again, or nothing.
+static void fresh_row_end()
+{
+    int made_by_scroll = Fresh_row == 2;
+    Fresh_row = 0;
+    if (Csr_line > 0)
+        --Csr_line;
+    Csr_colm = 0;
+    if (made_by_scroll) {
+        drop_edit_line();
+        gotoline(csr_line_no(), 0, 1);
+        csr_key(CSR_BOTOM);
+    }
+}
+
+// Shows the name of a control byte under the cursor (after stepping off a filler).
+static void show_code()
+{
+    std::string_view line = edit_text();
+    int pos = csr_position();
+    if (pos < static_cast<int>(line.size()) && line[static_cast<std::size_t>(pos)] == DISP_MARK) {
+        csr_fwd(1);
+        line = edit_text();
+        pos = csr_position();
+    }
+    std::string msg = code_message(line, pos);
+    if (!msg.empty() && Error_out != 1)
+        message(1, msg);
+    move_csr(Csr_colm, Csr_line);
+}
+
+// The end of a pass: a temporary insert ends after a key that was not typing; the
+// remembered column follows every key but the vertical movements.
+static void end_of_pass(int key)
+{
+    if (Ins_mode == 1 && Type_cnt == 0 && key != 10) {
+        // A command line with x keeps the temporary insert: wired with the interpreter.
+        Ins_mode = 0;
+        if (Error_out != 1)
+            display_insmode(0);
+    }
+    // A pending error-list entry text is shown again here once error lists exist.
+    Ins_mode &= ~INS_KEEP;
+    if (!is_vertical_key(key))
+        Rem_colm = Csr_colm;
+    move_csr(Csr_colm, Csr_line);
+}
+
+// ---- The command line until the interpreter takes it ----
+
+// Runs an accepted command line: the quit commands q, q!, Q and Q!. Returns
+// EDIT_END to end the run, a file number to switch to, STAY otherwise.
+static int interim_command(std::string_view line)
+{
+    auto b = line.find_first_not_of(' ');
+    if (b == std::string_view::npos)
+        return STAY;
+    line = line.substr(b);
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    if (line == "q" || line == "q!")
+        return quit_file(line.size() == 2);
+    if (line == "Q" || line == "Q!")
+        return quit_all(line.size() == 2);
+    errmsg("illegal command ");
+    return STAY;
+}
+
+// q: leaves the current file (refused when it is modified and writable, unless "!").
+static int quit_file(bool bang)
+{
+    if (Modify_flag && !Write_inhibit && !bang) {
+        errmsg("this is modified ");
+        return STAY;
+    }
+    drop_edinf(Edit_no);
+    int next = other_live_file();
+    return next < 0 ? EDIT_END : next;
+}
+
+// Q: ends the run (refused when the current file is modified and writable, unless
+// "!"); other modified files are given up only when the user says so.
+static int quit_all(bool bang)
+{
+    bool dropped = false;
+    if (Modify_flag && !Write_inhibit) {
+        if (!bang) {
+            errmsg("this is modified ");
+            return STAY;
+        }
+        drop_edinf(Edit_no);
+        dropped = true;
+    }
+    int others = 0, first = -1;
+    for (int i = 0; i < File_cnt; ++i) {
+        const Edinf_rec *r = Edinf.at(static_cast<std::size_t>(i));
+        if (i == Edit_no || r == nullptr || r->state == ST_DROPPED || r->modified != 1 || r->read_only)
+            continue;
+        ++others;
+        if (first < 0)
+            first = i;
+    }
+    if (others == 0)
+        return EDIT_END;
+    if (!bang)
+        errmsg("modified file exists ");
+    std::string q = msgf(others == 1 ? "cancel other modified file %s? (y/n) " : "cancel other modified files %s? (y/n) ",
+                         dropped ? "too" : "");
+    message(1, q);
+    int k = getchr(1);
+    if (k == 'y' || k == 'Y') {
+        message(1, std::string(48, ' '));
+        return EDIT_END;
+    }
+    clr_errmsg();
+    return first;
+}
+
+// The next live file after the current one in table order, wrapping; -1 when none.
+static int other_live_file()
+{
+    for (int k = 1; k < File_cnt; ++k) {
+        int i = (Edit_no + k) % File_cnt;
+        const Edinf_rec *r = Edinf.at(static_cast<std::size_t>(i));
+        if (r != nullptr && r->state != ST_DROPPED && r->modified != MOD_UNREADABLE)
+            return i;
+    }
+    return -1;
+}

@@ -1,0 +1,131 @@
+// Screen tests through a scripted console: the program (its real start-up and
+// file loop) or a given function runs in a forked child whose terminal is a key
+// script; the test gets back the 24 x 80 screen image, the cursor, the files in the
+// working directory, the output streams and the exit status.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/vt_screen.h"
+
+namespace harness {
+
+// Rows and columns of the screen image.
+constexpr int ROWS = 24;
+constexpr int COLS = 80;
+// Exit status of a child whose key script was used up.
+constexpr int SCRIPT_END = 77;
+// Exit status of a child killed after the time limit (with timed_out set).
+constexpr int TIMED_OUT = -9;
+
+// Input bursts: each entry reaches the program as one read (a lone "\x1b" is Escape).
+using Keys = std::vector<std::string>;
+
+// Text typed as it is, even when it names a key.
+struct Lit {
+    std::string text;
+};
+inline Lit lit(std::string_view s) { return Lit{std::string(s)}; }
+
+// The bytes of a key name of the key name table ("F1", "Ctrl-a", "CSR_UP", "CR",
+// "BACKTAB"...) or of "Enter", "Escape", "Up", "Down", "Left", "Right"; nullopt for
+// any other text.
+std::optional<std::string> key_bytes(std::string_view name);
+// One burst: a key name's bytes, else the text itself.
+inline std::string burst(std::string_view s)
+{
+    auto k = key_bytes(s);
+    return k ? *k : std::string(s);
+}
+inline std::string burst(const Lit &l) { return l.text; }
+inline std::string burst(const char *s) { return burst(std::string_view(s)); }
+inline std::string burst(const std::string &s) { return burst(std::string_view(s)); }
+// Key script from key names and literal texts: keys("F1", "1,$d", "Enter").
+template <class... A>
+Keys keys(const A &...a)
+{
+    return Keys{burst(a)...};
+}
+
+// The screen as the console layer recorded it.
+struct Screen {
+    std::array<std::string, ROWS> raw;   // characters of each row, Shift-JIS, NUL as blank
+    std::array<std::string, ROWS> rev;   // '#' for a reverse cell, '.' for a normal one
+    std::string line25;                  // the second message line (console row 25) as the terminal grid holds it
+    std::string line25_rev;              // its reverse cells
+    int cur_row = 0;                     // image cursor, 1-based console row (25 = second message line)
+    int cur_col = 0;                     // image cursor, 1-based console column
+
+    // Row (1 to 25) in UTF-8, trailing blanks removed.
+    std::string text(int row) const;
+    // The whole screen as C++ string literals, one row a line, ready to paste.
+    std::string dump() const;
+};
+
+// What a run left behind.
+struct Result {
+    int status = -1;                            // exit status, SCRIPT_END, 128 + signal, or TIMED_OUT
+    bool timed_out = false;                     // killed after the time limit
+    bool have_screen = false;                   // the child sent its screen
+    Screen screen;
+    std::string term_out;                       // every byte sent to the terminal
+    std::string out;                            // standard output
+    std::string err;                            // standard error
+    std::map<std::string, std::string> files;   // files of the working directory afterwards
+};
+
+// The repository's mivo.ini, when the test knows where the sources are.
+inline std::string default_ini()
+{
+#ifdef MIVO_SOURCE_DIR
+    std::ifstream in(MIVO_SOURCE_DIR "/mivo.ini", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+#else
+    return "";
+#endif
+}
+
+// A run: the program with args, or body, in a fresh working directory.
+struct Run {
+    std::vector<std::string> args;                 // arguments after the program name
+    std::map<std::string, std::string> files;      // files made in the working directory first
+    std::string ini = default_ini();               // text of the mivo.ini the run reads
+    Keys keys;                                     // the key script
+    std::function<int()> body;                     // runs instead of the program when set
+    int term_rows = 25;                            // rows the scripted terminal reports
+    bool utf8 = true;                              // terminal character set
+    std::chrono::milliseconds limit{10000};        // the child is killed after this
+};
+
+// Runs it in a forked child and collects the result.
+Result run(const Run &r);
+// Inside a child: the start-up of the program for args up to the loaded first
+// file (command line, mivo.ini, set_edinf, set_text); 0, or -1 after a message.
+int load_files(const std::vector<std::string> &args);
+// Inside a child: the whole program for args, as main runs it; its exit status.
+int program(const std::vector<std::string> &args);
+
+// Compares a region of the screen with text: lines of UTF-8 text from 1-based
+// row and column (row 25: the second message line), each as wide as its text.
+::testing::AssertionResult region(const Screen &s, int row, int col, std::initializer_list<std::string_view> lines);
+// Compares whole rows from row on with text, trailing blanks not counted.
+::testing::AssertionResult rows(const Screen &s, int row, std::initializer_list<std::string_view> lines);
+// Compares the reverse cells of a row from col with marks ('#' reverse, '.' normal).
+::testing::AssertionResult reversed(const Screen &s, int row, int col, std::string_view marks);
+// What a terminal of the given rows shows after the run's terminal output.
+VtScreen terminal(const Result &r, int rows, bool utf8 = true);
+
+}  // namespace harness
