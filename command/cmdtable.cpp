@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "command/interp.h"
+#include "files/writetext.h"
 
 // Kinds a prefix may have.
 static constexpr std::array<std::uint32_t, 7> Prefix_kinds = {
@@ -38,7 +39,7 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'d', "d", CMD_d, K_LINES, 0, 0, false, nullptr},
     {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, nullptr},
     {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, nullptr},
-    {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, nullptr},
+    {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, write_handler},
     {KEY_chc, "chc", CMD_chc, 0, K_OPT, 1, false, nullptr},
     {'c', "c", CMD_c, K_LINES, K_LINE, 1, false, nullptr},
     {'p', "p", CMD_p, K_NO, K_LINE | K_COLM, 2, false, nullptr},
@@ -62,7 +63,7 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'q', "q", CMD_q, 0, 0, 0, true, quit_pass},
     {'Q', "Q", CMD_Q, 0, 0, 0, true, quit_pass},
     // wq: written like w, then quit; only an option may follow.
-    {KEY_wq, "wq", CMD_w | CMD_q, K_LINES, K_OPT | K_FILE | K_APPEND, 1, true, nullptr},
+    {KEY_wq, "wq", CMD_w | CMD_q, K_LINES, K_OPT | K_FILE | K_APPEND, 1, true, write_handler},
 }};
 
 // Words recognised before the table.

@@ -18,6 +18,7 @@
 
 #include "codes/eucjis.h"
 #include "codes/unicode.h"
+#include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "host/fs.h"
@@ -110,22 +111,42 @@ int write_cmd(int first, int last, bool lines, std::string_view name, bool appen
     return after_write(*r, t, first, last, wcode, count);
 }
 
-void split_write_target(std::string_view text, std::string &name, bool &append)
+void split_write_text(std::string_view text, std::string &code, std::string &name, bool &append)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    std::size_t p = 0;
-    while (p < text.size() && blank(text[p]))
-        p++;
-    append = text.substr(p, 2) == ">>";
-    if (append) {
-        p += 2;
+    auto skip = [&](std::size_t p) {
         while (p < text.size() && blank(text[p]))
             p++;
+        return p;
+    };
+    std::size_t p = skip(0);
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (code.empty() && p + 1 < text.size() && text[p] == '-' && letter(text[p + 1]) &&
+        (p + 2 == text.size() || blank(text[p + 2]))) {
+        // An option the interpreter did not take as a code; refused by write_cmd.
+        code.assign(text.substr(p, 2));
+        p = skip(p + 2);
     }
+    append = text.substr(p, 2) == ">>";
+    if (append)
+        p = skip(p + 2);
     std::size_t e = text.size();
     while (e > p && blank(text[e - 1]))
         e--;
     name.assign(text.substr(p, e - p));
+}
+
+int write_handler(Cmd_env &env)
+{
+    (void)env;
+    if (chk_lines(2) < 0)
+        return -1;
+    std::string code(Cmd.code.data()), name;
+    bool append = false;
+    split_write_text(Cmd.string.data(), code, name, append);
+    // Without lines the interpreter has filled in the whole text.
+    return write_cmd(Cmd.value[0], Cmd.value[1], Par_given.range, name, append, (Cmd.flags & CMD_BANG) != 0,
+                     code);
 }
 
 // ---- Checks before anything is opened ----

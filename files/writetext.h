@@ -5,12 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "command/cmd_defs.h"
+
 // Writes lines first..last (given by the user when lines is set; else the whole
 // file) of the current file to name (empty: its own name; may be quoted), appending
 // with append (">>"), forcing with bang ("!"), in the code of the option text code
 // ("-E", "-J", "-U", "-N" or empty). 0, or -1 after a message.
 int write_cmd(int first, int last, bool lines, std::string_view name, bool append, bool bang,
               std::string_view code);
-// Splits the file text of the command (blanks, an optional ">>" and blanks, the
-// name) into the name, without trailing blanks, and the append flag.
-void split_write_target(std::string_view text, std::string &name, bool &append);
+// Splits the text after the command: an option ("-" and a letter) into code when
+// code is empty, then an optional ">>" (the append flag) and the name, without
+// surrounding blanks.
+void split_write_text(std::string_view text, std::string &code, std::string &name, bool &append);
+// The handler of w and wq: runs write_cmd on the parameters in Cmd; 0, or -1 after a message.
+int write_handler(Cmd_env &env);

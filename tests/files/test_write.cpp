@@ -19,6 +19,7 @@
 
 #include "codes/eucjis.h"
 #include "codes/unicode.h"
+#include "command/interp.h"
 #include "command/marks.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
@@ -522,6 +523,41 @@ TEST_F(Write, AReplacedFileKeepsItsPermissionsAndLinks)
     ASSERT_EQ(w(W().to(dir.at("fresh.txt"))).rc, 0);
     umask(old);
     EXPECT_EQ(mode_of(dir.at("fresh.txt")), 0640u);
+}
+
+// ---- From the command line ----
+
+TEST_F(Write, CommandLinesReachTheWriter)
+{
+    open("f.txt", "1\n2\n3\n4\n");
+    std::string line;
+    int blk = 0;
+    Cmd_env env{Ed_file, line, 0, blk, 2};  // the cursor on line 2
+    auto run = [&](const std::string &cmd) {
+        ::testing::internal::CaptureStderr();
+        int rc = cmd_run(cmd, env, 0);
+        return Shown{rc, ::testing::internal::GetCapturedStderr()};
+    };
+    const std::string other = dir.at("other.txt");
+    EXPECT_EQ(run("1,2w").msg, shown("partial overwriting, use '... w!' "));
+    ASSERT_EQ(run("1,2w!").rc, 0);
+    EXPECT_EQ(read_file(dir.at("f.txt")), "1\n2\n");
+    ASSERT_EQ(run("w").rc, 0);
+    EXPECT_EQ(read_file(dir.at("f.txt")), "1\n2\n3\n4\n");
+    ASSERT_EQ(run("2w " + other).rc, 0);  // two lines from the cursor
+    EXPECT_EQ(read_file(other), "2\n3\n");
+    EXPECT_EQ(run("w " + other).msg, shown(msgf("\"%s\f: file exists ", other.c_str())));
+    ASSERT_EQ(run("3,$w  >>  " + other + " ").rc, 0);
+    EXPECT_EQ(read_file(other), "2\n3\n3\n4\n");
+    EXPECT_EQ(run("w -e " + other).msg, shown("\"-e\f: invalid parameter "));
+    EXPECT_EQ(run("w >>").msg, shown("no file name "));
+    ASSERT_EQ(run("1,1w! -E \"" + other + "\"").rc, 0);
+    EXPECT_EQ(read_file(other), "1\n");
+    EXPECT_EQ(run("1,9w! " + other).msg, shown("9: line is invalid "));
+    ASSERT_EQ(update_data(id_of(1), "one"), 0);
+    ASSERT_EQ(run("wq").rc, 0);
+    EXPECT_EQ(read_file(dir.at("f.txt")), "one\n2\n3\n4\n");
+    EXPECT_EQ(Modify_flag, 0);
 }
 
 // ---- Failed writes ----
