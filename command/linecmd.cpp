@@ -494,12 +494,14 @@ static int move_run(int first, int last, int target)
 // RETRIEVE of a replaced line: its old text goes back; the line's id, or -1.
 static std::int32_t replace_retrieve()
 {
+    std::array<char, DISP_SIZE> now{};
+    if (get_data1(Resave.id, now) < 0)
+        return program_error();
+    const int old_rows = lines_cnt(now.data());
     if (update_data(Resave.id, Resave.text.data()) < 0)
         return -1;
-    std::array<char, DISP_SIZE> now{};
     get_data1(Resave.id, now);
-    int rows = lines_cnt(now.data());
-    replace_view(Resave.line1, rows, -1, Resave.id, now.data(), 1);
+    replace_view(Resave.line1, old_rows, -1, Resave.id, now.data(), 1);
     return Resave.id;
 }
 
