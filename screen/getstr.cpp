@@ -4,7 +4,6 @@
 #include "screen/getstr.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "codes/sjis.h"
 #include "files/edinf.h"
@@ -404,5 +403,5 @@ static void finish(std::span<char> buf, const Input &in, std::string_view text)
 {
     auto n = static_cast<std::size_t>(in.size);
     std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), '\0');
-    std::memcpy(buf.data(), text.data(), std::min(text.size(), n - 1));
+    std::copy_n(text.begin(), std::min(text.size(), n - 1), buf.begin());
 }

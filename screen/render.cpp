@@ -11,6 +11,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "screen/console.h"
+#include "screen/cursor.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "store/linestore.h"
@@ -34,7 +35,6 @@ static void clear_row(int row);
 static bool selecting();
 static std::string screen_form(std::string_view text);
 static int line_rows(std::int32_t id);
-static void show_line(int number);
 static std::string cut_chars(std::string_view s, std::size_t max);
 
 // ---- Pages ----
@@ -98,7 +98,7 @@ int display_page_limit(int first, int last)
     if (!(bottom.flags & (LINF_LAST | LINF_NOLINE)))
         --last_on;
     if (first < first_on || first > last_on) {
-        show_line(first);
+        gotoline(first, 1, 1);
         return 0;
     }
     int row = 0;  // the row where line first starts
@@ -142,14 +142,18 @@ void display_line1(int number, int x, int row, std::string_view text, int from, 
     std::string s = screen_form(text);
     int r = row;
     std::size_t pos = 0;  // start of the segment in s
-    int col = x;          // data column of the segment's first byte
-    if (s.empty() && from == 0 && to > 0) {
+    int col = std::max(x, 0);  // data column of the segment's first byte
+    bool drawn = false;        // a row was written (the cursor is at its end)
+    if (s.empty() && from == 0 && to > 0 && r < Scr_size) {
         if (number >= 0)
             display_no(r, number);
-        move_csr(x, r);
+        move_csr(col, r);
+        drawn = true;
     }
     for (int seg = 0; pos < s.size() && seg < to && r < Scr_size; ++seg) {
         std::size_t n = static_cast<std::size_t>(std::max(Colm_size - col, 0));
+        if (n == 0)
+            break;  // x lies past the text columns: nothing fits
         std::string_view part = std::string_view(s).substr(pos, n);
         if (seg >= from) {
             if (seg == 0 && number >= 0)
@@ -157,12 +161,13 @@ void display_line1(int number, int x, int row, std::string_view text, int from, 
             else if (seg > 0)
                 display_no(r, -1);
             display(col, r, part);
+            drawn = true;
             ++r;
         }
         pos += part.size();
         col = 0;
     }
-    if (number != -2 && !selecting())
+    if (drawn && number != -2 && !selecting())
         clrline(1);
 }
 
@@ -201,7 +206,7 @@ int scr_init(std::string_view name, int line, int column, int show)
         del_buff(BUF_COMMON);
         Buffers_cleared = 1;
     }
-    show_line(line);
+    gotoline(line, 1, 1);
     if (Colm_size > 0) {
         Csr_colm = column % Colm_size;
         Csr_line = std::min(Csr_line + column / Colm_size, Scr_size - 1);
@@ -285,38 +290,6 @@ static int line_rows(std::int32_t id)
             break;
     }
     return n;
-}
-
-// Draws the page with line number at most half the text rows below the top (line
-// 1 at the top row) and the cursor at its first row.
-static void show_line(int number)
-{
-    number = std::clamp(number, 1, std::max(Total_lines, 1));
-    std::int32_t id = bf_getno(BF_FIRSTLINE, number - 1);
-    if (id < 0) {
-        id = bf_head;
-        number = 1;
-    }
-    int above = 0;
-    int top = number;
-    std::int32_t top_id = id;
-    while (top > 1 && top_id >= 0) {
-        std::int32_t p = bf_getno(top_id, -1);
-        if (p < 0)
-            break;
-        std::string disp;
-        fetch(p, disp);
-        int n = get_lines(static_cast<int>(disp.size()));
-        if (above + n > Scr_size / 2)
-            break;
-        above += n;
-        --top;
-        top_id = p;
-    }
-    Top_line = top;
-    display_page(top_id, 0);
-    Csr_line = above;
-    Csr_colm = 0;
 }
 
 // The first bytes of s, at most max, without cutting a double-byte character.

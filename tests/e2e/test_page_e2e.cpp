@@ -1,6 +1,6 @@
-// A Shift-JIS file drawn on a real UTF-8 terminal (tmux): the first page with its
-// line numbers and status line, every character in its columns, and the shell's
-// screen back as it was once the program has ended.
+// The editor on a real UTF-8 terminal (tmux): a Shift-JIS file's first page with
+// its line numbers and status line, every character in its columns, and the
+// shell's screen back as it was once the run has ended.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,12 +13,6 @@
 namespace {
 
 using e2e::Tmux;
-
-// The page program built beside the editor.
-std::string page_prog()
-{
-    return (std::filesystem::path(MIVO_BIN).parent_path() / "e2e_page").string();
-}
 
 class PageE2e : public ::testing::Test {
 protected:
@@ -64,7 +58,7 @@ TEST_F(PageE2e, ShiftJisPageInItsColumnsAndTheShellScreenBack)
     ASSERT_TRUE(t.wait_exit());
     std::vector<std::string> before = t.rows();
 
-    ASSERT_EQ(t.shell_run({page_prog(), "sample.txt"}), 0);
+    ASSERT_EQ(t.shell_run({MIVO_BIN, "sample.txt"}), 0);
     ASSERT_TRUE(t.wait_for("\"sample.txt\" 4 lines")) << t.last_screen();
     auto g = t.cells();
     // Line numbers in columns 1 to 7, the text from column 8 (index 7).
@@ -89,8 +83,12 @@ TEST_F(PageE2e, ShiftJisPageInItsColumnsAndTheShellScreenBack)
     EXPECT_EQ(rows.at(23), "\"sample.txt\" 4 lines");
     EXPECT_FALSE(g.at(23).at(0).reverse);
 
+    // The status stays until the first key; a quit command ends the run.
+    ASSERT_EQ(t.send_keys({"F1"}), 0);
+    ASSERT_TRUE(t.wait_gone("4 lines")) << t.last_screen();
     ASSERT_EQ(t.send_text("q"), 0);
-    ASSERT_TRUE(t.wait_exit());
+    ASSERT_EQ(t.send_keys({"Enter"}), 0);
+    ASSERT_TRUE(t.wait_exit()) << t.last_screen();
     EXPECT_EQ(t.exit_status(), 0);
     std::vector<std::string> after = t.rows();
     // The shell's rows are back as they were; the last prompt now carries the
@@ -110,7 +108,7 @@ TEST_F(PageE2e, ShiftJisPageInItsColumnsAndTheShellScreenBack)
     std::string command;
     for (std::size_t r = 2; r < prompt; ++r)
         command += after.at(r);
-    EXPECT_NE(command.find("e2e_page' 'sample.txt'"), std::string::npos) << command;
+    EXPECT_NE(command.find("mivo' 'sample.txt'"), std::string::npos) << command;
     for (std::size_t r = prompt + 1; r < after.size(); ++r)
         EXPECT_EQ(after.at(r), "") << "row " << r;
 }

@@ -119,14 +119,23 @@ TEST(Harness, WholeProgramWithArgumentsFilesAndIni)
 {
     harness::Run r;
     r.args = {"a.txt", "sub/b.txt"};
-    r.files["a.txt"] = "alpha\r\n";
+    r.files["a.txt"] = "alpha\r\nbeta\r\n";
     r.files["sub/b.txt"] = "beta\n";
+
+    // The page and the status stay until the first key; the script ends there.
     auto res = harness::run(r);
-    EXPECT_EQ(res.status, 0) << res.err;
+    EXPECT_EQ(res.status, harness::SCRIPT_END) << res.err;
+    EXPECT_TRUE(harness::rows(res.screen, 1, {"     1:alpha", "     2:beta", "     3:", ""}));
+    EXPECT_TRUE(harness::rows(res.screen, 24, {"\"a.txt\" 3 lines"}));
+
+    // Keys reach the edit loop: a quit ends the run with status 0.
+    r.keys = harness::keys("Down", "F1", "Q", "Enter");
+    res = harness::run(r);
+    EXPECT_EQ(res.status, 0) << res.err << res.screen.dump();
     EXPECT_EQ(res.err, "");
     // The files are left as they were.
     EXPECT_EQ(res.files.size(), 2u);
-    EXPECT_EQ(res.files["a.txt"], "alpha\r\n");
+    EXPECT_EQ(res.files["a.txt"], "alpha\r\nbeta\r\n");
     EXPECT_EQ(res.files["sub/b.txt"], "beta\n");
 
     // A missing file and the usage.

@@ -1,0 +1,105 @@
+// The command table: what each command takes before and after its letter, how
+// many words may follow it, whether "!" may follow it, and who runs it.
+#include <algorithm>
+#include <bit>
+
+#include "command/interp.h"
+
+// Kinds a prefix may have.
+static constexpr std::array<std::uint32_t, 7> Prefix_kinds = {
+    0, K_LINE, K_LINES, K_COLM, K_CHARS, K_LINE | K_PAT, K_NO,
+};
+// Kinds a suffix may have (each has its own test in the interpreter).
+static constexpr std::array<std::uint32_t, 19> Suffix_kinds = {
+    0,
+    K_OPT,
+    K_OPT | K_FNO | K_FILE,
+    K_OPT | K_FILE,
+    K_OPT | K_FILE | K_APPEND,
+    K_OPT | K_LINES | K_FILE,
+    K_LINE,
+    K_LINE | K_COLM,
+    K_NO | K_APPEND,
+    K_SUBST,
+    K_LINES,
+    K_LINES | K_STR,
+    K_CHARS,
+    K_OPT | K_NO,
+    K_MARK,
+    K_STR,
+    K_FILE | K_PAT,
+    K_MACDEF,
+    K_COLM,
+};
+
+// A row; handler null means the command is not available in this build.
+const std::array<Cmd_row, 28> Cmd_table = {{
+    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, nullptr},
+    {'d', "d", CMD_d, K_LINES, 0, 0, false, nullptr},
+    {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, nullptr},
+    {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, nullptr},
+    {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, nullptr},
+    {KEY_chc, "chc", CMD_chc, 0, K_OPT, 1, false, nullptr},
+    {'c', "c", CMD_c, K_LINES, K_LINE, 1, false, nullptr},
+    {'p', "p", CMD_p, K_NO, K_LINE | K_COLM, 2, false, nullptr},
+    {'y', "y", CMD_y, K_LINES, K_NO | K_APPEND, 1, false, nullptr},
+    {'m', "m", CMD_m, K_LINES, K_LINE, 1, false, nullptr},
+    {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, nullptr},
+    {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, nullptr},
+    {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, nullptr},
+    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
+    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
+    {'l', "l", CMD_l, 0, 0, 0, false, nullptr},
+    {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, nullptr},
+    {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, nullptr},
+    {'b', "b", CMD_b, 0, K_OPT | K_NO, 1, false, nullptr},
+    {'=', "=", CMD_mark, 0, K_MARK, 1, false, mark_cmd},
+    {'u', "u", CMD_u, K_CHARS, K_STR, 1, false, nullptr},
+    {'L', "L", CMD_L, 0, K_FILE | K_PAT, 2, false, nullptr},
+    {'f', "f", CMD_f, K_CHARS, K_LINES | K_STR, 2, false, nullptr},
+    {'O', "O", CMD_O, K_COLM, K_CHARS, 2, false, nullptr},
+    {'M', "M", CMD_M, 0, K_MACDEF, 256, false, nullptr},
+    {'q', "q", CMD_q, 0, 0, 0, true, quit_pass},
+    {'Q', "Q", CMD_Q, 0, 0, 0, true, quit_pass},
+    // wq: written like w, then quit; only an option may follow.
+    {KEY_wq, "wq", CMD_w | CMD_q, K_LINES, K_OPT | K_FILE | K_APPEND, 1, true, nullptr},
+}};
+
+// Words recognised before the table.
+const std::array<Word_row, 2> Word_table = {{
+    {"set", false, nullptr},
+    {"open", true, nullptr},
+}};
+
+const Cmd_row *find_cmd_row(char key)
+{
+    for (const Cmd_row &row : Cmd_table)
+        if (row.key == key)
+            return &row;
+    return nullptr;
+}
+
+int cmd_table_check()
+{
+    std::uint32_t seen = 0;
+    for (const Cmd_row &row : Cmd_table) {
+        bool single = std::popcount(row.bits) == 1;
+        bool known = std::find(Prefix_kinds.begin(), Prefix_kinds.end(), row.prefix) != Prefix_kinds.end() &&
+                     std::find(Suffix_kinds.begin(), Suffix_kinds.end(), row.suffix) != Suffix_kinds.end();
+        if (!known || row.words < 0 || (row.bits & CMD_BANG) != 0 || find_cmd_row(row.key) != &row)
+            return -1;
+        if (row.word.size() == 1 ? row.word[0] != row.key : (row.key < KEY_err || row.key > KEY_wq))
+            return -1;
+        if (single && (seen & row.bits) != 0)
+            return -1;
+        if (!single && row.key != KEY_wq)
+            return -1;  // only wq combines the bits of two commands
+        seen |= single ? row.bits : 0;
+    }
+    const Cmd_row *wq = find_cmd_row(KEY_wq);
+    const Cmd_row *w = find_cmd_row('w');
+    if (wq == nullptr || w == nullptr || wq->bits != (CMD_w | CMD_q) || wq->prefix != w->prefix ||
+        wq->suffix != w->suffix)
+        return -1;
+    return 0;
+}

@@ -1,0 +1,47 @@
+// The command interpreter: recognises a command line through the command table,
+// tests its parameters, fills Cmd with values and defaults and runs the command's
+// handler. Also the mark command =, the return command ba and the DO re-run.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "command/cmd_defs.h"
+
+// Where ba returns to: file -1 when nothing is remembered.
+struct Back_rec {
+    int file;     // file number
+    int line;     // line number in that file
+    int pending;  // line to start at when returning into another file, -1 for none
+};
+
+// The command table, one row per command (wq has its own row).
+extern const std::array<Cmd_row, 28> Cmd_table;
+// The words recognised before the command table.
+extern const std::array<Word_row, 2> Word_table;
+// The return memory of ba.
+extern Back_rec Back_mem;
+
+// The row of the command character (or KEY_* byte) key; null when there is none.
+const Cmd_row *find_cmd_row(char key);
+// Checks the command table (unique keys and bits, kinds every test knows); 0, or -1.
+int cmd_table_check();
+
+// Runs a line accepted from the command prompt: it becomes Cmd's last line and is run.
+int cmd_line(std::string_view typed, Cmd_env &env);
+// Runs Cmd's last line again (the DO key); -1 after "no DO command " when there is none.
+int cmd_redo(Cmd_env &env);
+// Runs the command line text (rerun 1: a repeat, no macro expansion); the command's
+// result, 0 for an empty line, -1 after a message (Cmd's last line is then emptied unless rerun).
+int cmd_run(std::string_view text, Cmd_env &env, int rerun);
+// The mark command =: marks the cursor line with the letter in Cmd's string; 0, or -1 after a message.
+int mark_cmd(Cmd_env &env);
+// q and Q: nothing to do here, the edit loop ends the file or the run; returns 0.
+int quit_pass(Cmd_env &env);
+// Recognises and tests the text (no set or open), fills Cmd with values and defaults;
+// 1 and the command's row when it is ready to run, 0 for an empty line, -1 after a message.
+int cmd_parse(std::string_view text, const Cmd_env &env, const Cmd_row *&row);
+// Remembers the current command for DO: Do_cmd (of the message line) = Cmd's flags with CMD_BANG.
+void remember_do();
+// Records the position a jump leaves, for ba (pending: the line for a return into another file, or -1).
+void set_back(int file, int line, int pending);
