@@ -13,6 +13,7 @@
 #include "codes/sjis.h"
 #include "codes/unicode.h"
 #include "command/colexpr.h"
+#include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
@@ -356,6 +357,77 @@ int read_lines(int at, int from, int to, std::string_view code, std::string_view
     return 0;
 }
 
+// ---- Handlers ----------------------------------------------------------------
+
+int d_cmd(Cmd_env &)
+{
+    if (chk_lines(2) < 0)
+        return -1;
+    return del_lines(Cmd.value[0], Cmd.value[1], LC_TYPED);
+}
+
+int y_cmd(Cmd_env &)
+{
+    if (chk_lines(2) < 0)
+        return -1;
+    int append = 0;
+    int no = yank_target(Cmd.string.data(), append);
+    if (no < 0)
+        return -1;
+    return yank_lines(Cmd.value[0], Cmd.value[1], no, append, LC_TYPED);
+}
+
+int p_cmd(Cmd_env &)
+{
+    if (past_kind == PAST_BLOCK) {
+        // A block goes to the column commands' block paste, not built into this program yet.
+        errmsg("illegal command ");
+        return -1;
+    }
+    // Whole lines take no column: a <colm> in slot 3 is dropped.
+    if (Cmd.count > 3) {
+        Cmd.count = 3;
+        Cmd.tag[3] = TAG_EMPTY;
+        Cmd.expr[3] = nullptr;
+    }
+    if (chk_lines(3) < 0)
+        return -1;
+    return paste_lines(Cmd.value[0], Cmd.value[2], LC_TYPED);
+}
+
+int c_cmd(Cmd_env &)
+{
+    if (chk_lines(3) < 0)
+        return -1;
+    return copy_lines(Cmd.value[0], Cmd.value[1], Cmd.value[2], LC_TYPED);
+}
+
+int m_cmd(Cmd_env &)
+{
+    if (chk_lines(3) < 0)
+        return -1;
+    return move_lines(Cmd.value[0], Cmd.value[1], Cmd.value[2], LC_TYPED);
+}
+
+int o_cmd(Cmd_env &env)
+{
+    if (chk_lines(3) < 0)
+        return -1;
+    std::array<char, DISP_SIZE> cur{};
+    std::int32_t id = replace_line(Cmd.value[0], Cmd.value[1], Cmd.value[2], LC_TYPED, cur);
+    if (id >= 0)
+        env.line = cur.data();
+    return id;
+}
+
+int r_cmd(Cmd_env &env)
+{
+    if (chk_lines(4) < 0)
+        return -1;
+    int at = (Cmd.tag[0] & TAG_EMPTY) != 0 ? env.csr_lno : Cmd.value[0];
+    return read_lines(at, Cmd.value[2], Cmd.value[3], Cmd.code.data(), Cmd.string.data(), LC_TYPED);
+}
+
 // ---- Helpers of the commands -------------------------------------------------
 
 static int program_error()
@@ -494,12 +566,14 @@ static int move_run(int first, int last, int target)
 // RETRIEVE of a replaced line: its old text goes back; the line's id, or -1.
 static std::int32_t replace_retrieve()
 {
+    std::array<char, DISP_SIZE> now{};
+    if (get_data1(Resave.id, now) < 0)
+        return program_error();
+    const int old_rows = lines_cnt(now.data());
     if (update_data(Resave.id, Resave.text.data()) < 0)
         return -1;
-    std::array<char, DISP_SIZE> now{};
     get_data1(Resave.id, now);
-    int rows = lines_cnt(now.data());
-    replace_view(Resave.line1, rows, -1, Resave.id, now.data(), 1);
+    replace_view(Resave.line1, old_rows, -1, Resave.id, now.data(), 1);
     return Resave.id;
 }
 

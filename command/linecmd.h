@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "command/cmd_defs.h"
+
 // Modes of the line commands.
 constexpr int LC_TYPED = 0;     // as typed: checks, messages, Resave, screen placement
 constexpr int LC_INNER = 1;     // called by another command: the bare change, no Resave, no screen
@@ -40,3 +42,20 @@ int move_lines(int first, int last, int target, int mode);
 std::int32_t replace_line(int first, int last, int target, int mode, std::span<char> cur);
 // r: inserts lines from..to of the file name (code: "", "-E", "-J" or "-U") before line at; 0 or -1.
 int read_lines(int at, int from, int to, std::string_view code, std::string_view name, int mode);
+
+// ---- Handlers of the command table: the filled Cmd in, the command's result out ----
+
+// d: [<lines>]d.
+int d_cmd(Cmd_env &env);
+// y: [<lines>]y [[>>]<no>].
+int y_cmd(Cmd_env &env);
+// p with whole lines: target line in slot 0, buffer number in slot 2 (as dispatch leaves them).
+int p_cmd(Cmd_env &env);
+// c: [<lines>]c [<line>].
+int c_cmd(Cmd_env &env);
+// m: [<lines>]m [<line>].
+int m_cmd(Cmd_env &env);
+// o: [<lines>]o [<line>]; the first new line becomes env.line.
+int o_cmd(Cmd_env &env);
+// r: [<line>]r [-<code>] [<lines>] <file>.
+int r_cmd(Cmd_env &env);

@@ -9,12 +9,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "command/interp.h"
 #include "command/linecmd.h"
 #include "command/marks.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "lists/errlist.h"
 #include "lists/names.h"
+#include "screen/message.h"
 #include "store/journal.h"
 #include "store/linestore.h"
 #include "store/lines.h"
@@ -496,6 +498,98 @@ TEST_F(LineCmd, ReplaceBySingleLineKeepsTheCountAndRefusesBadTargets)
     EXPECT_EQ(text(), (Text{"a", "b\tc", "b\tc"}));
 }
 
+// ---- As typed on the command line ----
+
+class Typed : public LineCmd {
+protected:
+    std::string line;
+    int blk = 0;
+    Cmd_env env{"linecmd_test.txt", line, 0, blk, 2};  // the cursor on line 2
+
+    // Runs the command line; what it showed.
+    std::string run(const std::string &text, int *rc = nullptr)
+    {
+        ::testing::internal::CaptureStderr();
+        int r = cmd_line(text, env);
+        if (rc != nullptr)
+            *rc = r;
+        return ::testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(Typed, DeleteAllThenPaste)
+{
+    const Text orig = text();
+    EXPECT_EQ(run("1,$d"), "");
+    EXPECT_EQ(text(), Text{""});
+    env.csr_lno = 1;  // where the view left the cursor
+    EXPECT_EQ(run("p"), "12 lines pasted \n");
+    EXPECT_EQ(text(), join({orig, {""}}));
+    expect_resave(RS_INSERTED, 1, 12);
+}
+
+TEST_F(Typed, RefusalsOfTheCommandsShowTheirMessages)
+{
+    const Text orig = text();
+    struct Case {
+        const char *line, *msg;
+    } cases[] = {
+        {"5,10c 7", "7: illegal line "},
+        {"5,10m 5", "5: illegal line "},
+        {"5,10o 6", "6: illegal line "},
+        {"y 21", "\"21\": invalid buffer No."},
+        {"p", "buffer is empty "},  // the common buffer holds nothing
+        {"3,2d", "\"3,2\": invalid range "},
+        {"r -N x.txt", "\"-N\": invalid parameter "},
+    };
+    for (const Case &c : cases) {
+        int rc = 0;
+        EXPECT_EQ(run(c.line, &rc), std::string(c.msg) + "\n") << c.line;
+        EXPECT_EQ(rc, -1) << c.line;
+    }
+    EXPECT_EQ(text(), orig);
+    EXPECT_EQ(Modify_flag, 0);
+    // A count of lines starts at the cursor line.
+    EXPECT_EQ(run("3y"), "3 lines yanked\n");
+    EXPECT_EQ(buffer(BUF_COMMON), (Text{"L2", "L3", "L4"}));
+}
+
+TEST_F(Typed, YankAppendAndPasteABuffer)
+{
+    EXPECT_EQ(run("1,2y 3"), "2 lines yanked\n");
+    EXPECT_EQ(run("5,5y >> 3"), "1 lines yanked\n");
+    EXPECT_EQ(buffer(3), (Text{"L1", "L2", "L5"}));
+    EXPECT_EQ(past_kind, PAST_LINES);
+    EXPECT_EQ(run("4p"), "No.4 buffer is empty \n");
+    EXPECT_EQ(run("3p 14"), "14: line is invalid \n");
+    EXPECT_EQ(run("3p 1"), "3 lines pasted \n");
+    EXPECT_EQ(part(text(), 1, 4), (Text{"L1", "L2", "L5", "L1"}));
+    // A column after the target is dropped for whole lines; the default target is the cursor line.
+    EXPECT_EQ(run("3p $ 5"), "3 lines pasted \n");
+    EXPECT_EQ(part(text(), 16, 18), (Text{"L1", "L2", "L5"}));
+    // After m the common buffer counts as empty, whatever buffer 3 holds.
+    EXPECT_EQ(run("1m 4"), "");
+    EXPECT_EQ(run("3p"), "buffer is empty \n");
+}
+
+TEST_F(Typed, CopyMoveAndReplaceWithTheCursorLineAsDefault)
+{
+    const Text orig = text();
+    EXPECT_EQ(run("5,6c"), "");  // before the cursor line 2
+    EXPECT_EQ(part(text(), 1, 4), (Text{"L1", "L5", "L6", "L2"}));
+    load(orig);
+    EXPECT_EQ(run("10,11m"), "");
+    EXPECT_EQ(part(text(), 1, 4), (Text{"L1", "L10", "L11", "L2"}));
+    expect_resave(RS_MOVED, 2, 3);
+    load(orig);
+    int rc = -1;
+    EXPECT_EQ(run("7:2o", &rc), "");
+    EXPECT_GE(rc, 0);
+    EXPECT_EQ(part(text(), 1, 4), (Text{"L1", "L7", "L8", "L3"}));
+    EXPECT_EQ(line, "L7");
+    EXPECT_EQ(Resave.cmd, RS_REPLACED | RS_INSERTED);
+}
+
 // ---- r ----
 
 class ReadCmd : public LineCmd {
@@ -537,6 +631,22 @@ TEST_F(ReadCmd, ReadsTheRangeOfFileLinesBeforeTheLine)
     shown([&] { EXPECT_EQ(read_lines(15, 1, 99999, "", "\"" + f + "\"", LC_TYPED), 0); });
     EXPECT_EQ(part(text(), 15, 20), numbered(6, "f"));
     expect_resave(RS_INSERTED, 15, 20);
+}
+
+TEST_F(ReadCmd, TypedReadTakesTheRangeAndTheCursorLine)
+{
+    std::string f = write("six", "f1\nf2\nf3\nf4\nf5\nf6\n");
+    std::string line;
+    int blk = 0;
+    Cmd_env env{"linecmd_test.txt", line, 0, blk, 4};
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(cmd_line("r 3:2 " + f, env), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "read 2 lines from \"" + f + "\"\n");
+    EXPECT_EQ(part(text(), 3, 6), (Text{"L3", "f3", "f4", "L4"}));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(cmd_line("1r " + f, env), 0);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(part(text(), 1, 7), join({numbered(6, "f"), {"L1"}}));
 }
 
 TEST_F(ReadCmd, RefusalsChangeNothing)

@@ -190,6 +190,17 @@ TEST(LineCmdScreen, ReplacingByAShorterLineTakesTheCursorToItsEnd)
     EXPECT_NE(res.out.find("csr 4,5"), std::string::npos) << res.out;
 }
 
+TEST(LineCmdScreen, RetrieveOfAReplacedLineRedrawsTheRowsBelowWhenItsRowsChange)
+{
+    std::string text = std::string(100, 'v') + "\n" + numbered(10);
+    auto res = after(text, [] {
+        replace_line(1, 1, 5, LC_TYPED, {});  // line 5 becomes two rows long
+        replace_line(0, 0, 0, LC_RETRIEVE, {});
+    });
+    ASSERT_EQ(res.status, 0) << res.err;
+    EXPECT_TRUE(rows(res.screen, 6, {"     5:line 4", "     6:line 5", "     7:line 6"}));
+}
+
 TEST(LineCmdScreen, MoveShowsTheMovedLines)
 {
     auto res = after(numbered(100), [] { move_lines(3, 4, 80, LC_TYPED); });
