@@ -181,6 +181,27 @@ TEST(SearchKeys, HistoryRecalledWithCursorUp)
     EXPECT_FALSE(rang(r));
 }
 
+TEST(SearchKeys, AllFilesOption)
+{
+    // With one file open the option is ignored: the file alone is searched.
+    auto r = edit({"x", "abc"}, find("F5", "abc/A"));
+    EXPECT_TRUE(cursor_at(r, 1, 0));
+    EXPECT_FALSE(rang(r));
+    // With two files a match in the current file is taken as usual; when there is
+    // none, the other file cannot be switched to yet and is reported, the view kept.
+    harness::Run two;
+    two.args = {"t.txt", "u.txt"};
+    two.files = {{"t.txt", "x\nabc"}, {"u.txt", "zzz"}};
+    two.keys = find("F5", "abc/A");
+    r = harness::run(two);
+    EXPECT_TRUE(cursor_at(r, 1, 0));
+    two.keys = keys("CSR_DOWN") + find("F5", "zzz/A");
+    r = harness::run(two);
+    EXPECT_TRUE(rows(r.screen, 24, {"\"u.txt\": cannot read"}));
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:x", "     2:abc"}));
+    EXPECT_TRUE(cursor_at(r, 1, 0));
+}
+
 TEST(SearchKeys, BracketMatchAcrossLines)
 {
     const std::vector<std::string> lines{"a(b(c", "d)e)f", "g(", "x"};
