@@ -181,6 +181,19 @@ TEST(SearchKeys, HistoryRecalledWithCursorUp)
     EXPECT_FALSE(rang(r));
 }
 
+TEST(SearchKeys, NewFile)
+{
+    for (const auto &k : {find("F5", "abc"), find("F6", "abc"), keys("F4"), find("F5", "abc") + keys("F7", "F8")}) {
+        harness::Run run;
+        run.args = {"t.txt"};  // not there: one empty line
+        run.keys = k;
+        auto r = harness::run(run);
+        ASSERT_TRUE(r.have_screen) << r.status << r.err;
+        EXPECT_EQ(r.status, harness::SCRIPT_END);
+        EXPECT_TRUE(cursor_at(r, 0, 0));
+    }
+}
+
 TEST(SearchKeys, AllFilesOption)
 {
     // With one file open the option is ignored: the file alone is searched.
