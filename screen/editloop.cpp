@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "codes/sjis.h"
@@ -18,6 +19,7 @@
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "screen/render.h"
+#include "search/engine.h"
 #include "store/lines.h"
 
 int Edit_mode = 0;
@@ -50,6 +52,11 @@ static int key_escape(int key);
 static int key_do(int key);
 static int key_command(int key);
 static int key_disp(int key);
+static int key_find(int key);
+static int find_input(int dir, std::string &buf);
+static int find_load(int n);
+static void find_place(const Find_pos &out);
+static std::string input_view(std::string_view text, int width);
 static int key_later(int key);
 static bool typed_key(int key);
 static bool selection_accepts(int key);
@@ -82,8 +89,8 @@ static const std::array<Key_row, 48> Key_table{{
     {PASTE, key_later}, {NEW_LINE, key_later}, {DEL_LINE, key_later}, {DEL_BOTOM, key_later},
     {DEL_TOP, key_later}, {DEL_CHAR, key_later}, {DEL_WORD, key_later}, {BOTOM_ADD, key_later},
     {JOIN, key_later}, {SPACE, key_later}, {INS_SP, key_later}, {RETRIEVE, key_later},
-    {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_later}, {FIND_BAK, key_later},
-    {NEXT_FIND, key_later}, {PREV_FIND, key_later}, {FIND_BRA, key_later},
+    {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
+    {NEXT_FIND, key_find}, {PREV_FIND, key_find}, {FIND_BRA, key_find},
 }};
 
 int edit_loop(std::string_view name, int line, int column, int first, int resume)
@@ -260,6 +267,92 @@ static int key_disp(int)
     drop_edit_line();
     redisp_scr(1);
     return GO_ON;
+}
+
+// The search keys and FIND_BRA: the edit line is written back, the search runs from
+// the cursor and the cursor goes to the match (the page drawn anew after a file change).
+static int key_find(int key)
+{
+    if (put_edit_line() < 0)
+        return GO_ON;
+    const std::string cur(edit_text());
+    const std::int32_t id = Edit_id;
+    const int col = csr_position();
+    Find_pos out;
+    const int rc = key == FIND_BRA ? find_bra_key(cur, id, csr_line_no(), col, out)
+                                   : find_key(key, cur, id, csr_line_no(), col, find_input, find_load, out);
+    if (rc == 0 || out.reloaded)
+        find_place(out);
+    if ((key == FIND_FWD || key == FIND_BAK) && Error_out == 0)
+        display_mode();
+    return GO_ON;
+}
+
+// The request prompt of direction dir with buf as its text; getstr's result, the text
+// handed back without the TAB fill bytes when getstr returns a key (edit form).
+static int find_input(int dir, std::string &buf)
+{
+    const std::string_view prompt = find_prompt(dir);
+    display(1 - DATA_POS, Scr_size, prompt);
+    line_clr();
+    display(1 - DATA_POS + static_cast<int>(prompt.size()), Scr_size,
+            input_view(buf, Colm_size - static_cast<int>(prompt.size())));
+    message2("");
+    std::array<char, FIND_REQ_MAX + 4> in{};
+    std::copy_n(buf.begin(), std::min(buf.size(), static_cast<std::size_t>(FIND_REQ_MAX - 2)), in.begin());
+    const int rc = getstr(in, 12, FIND_REQ_MAX, 2, dir ? FIND_BAK : FIND_FWD);
+    const std::string_view text(in.data(), strnlen(in.data(), in.size()));
+    buf.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        buf += text[i];
+        if (rc > 0 && text[i] == DISP_TAB)
+            while (i + 1 < text.size() && text[i + 1] == DISP_FILL)
+                ++i;
+    }
+    return rc;
+}
+
+// The start text of an input as getstr would show it: TABs as blanks up to their
+// stops, cut to width columns without splitting a double-byte character.
+static std::string input_view(std::string_view text, int width)
+{
+    const int tab = std::clamp(Tab_len, 1, 16);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = is_dbl_char(text, i) ? 2 : 1;
+        std::string c(text.substr(i, n));
+        if (n == 1 && c[0] == DISP_TAB)
+            c.assign(static_cast<std::size_t>(tab - static_cast<int>(out.size()) % tab), ' ');
+        if (static_cast<int>(out.size() + c.size()) > width)
+            break;
+        out += c;
+        i += n;
+    }
+    return out;
+}
+
+// Loads file n for a search over all files. Switching files is not built yet: only
+// the current file counts as loaded, so the A option searches the current file and
+// the next file is reported as unreadable.
+static int find_load(int n)
+{
+    return n == Edit_no ? 0 : -1;
+}
+
+// Puts the cursor on display column out.col of line out.line (0: the cursor's line).
+static void find_place(const Find_pos &out)
+{
+    if (out.line > 0 || out.reloaded) {
+        gotoline(out.line > 0 ? out.line : csr_line_no(), out.reloaded ? 1 : 0, 1);
+        csr_fwd(out.col);
+    } else {
+        const int pos = csr_position();
+        if (out.col >= pos)
+            csr_fwd(out.col - pos);
+        else
+            csr_back(pos - out.col);
+    }
+    csr_adjust(edit_text(), -1);
 }
 
 // Keys whose work is done by parts of the editor still to come: the bell.
