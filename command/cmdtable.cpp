@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "command/cmdlink.h"
 #include "command/interp.h"
 
 // Kinds a prefix may have.
@@ -35,16 +36,16 @@ static constexpr std::array<std::uint32_t, 19> Suffix_kinds = {
 // A row; handler null means the command is not available in this build.
 const std::array<Cmd_row, 28> Cmd_table = {{
     {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, nullptr},
-    {'d', "d", CMD_d, K_LINES, 0, 0, false, nullptr},
+    {'d', "d", CMD_d, K_LINES, 0, 0, false, d_cmd},
     {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, nullptr},
-    {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, nullptr},
-    {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, nullptr},
+    {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, r_cmd},
+    {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, w_cmd},
     {KEY_chc, "chc", CMD_chc, 0, K_OPT, 1, false, nullptr},
-    {'c', "c", CMD_c, K_LINES, K_LINE, 1, false, nullptr},
-    {'p', "p", CMD_p, K_NO, K_LINE | K_COLM, 2, false, nullptr},
-    {'y', "y", CMD_y, K_LINES, K_NO | K_APPEND, 1, false, nullptr},
-    {'m', "m", CMD_m, K_LINES, K_LINE, 1, false, nullptr},
-    {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, nullptr},
+    {'c', "c", CMD_c, K_LINES, K_LINE, 1, false, c_cmd},
+    {'p', "p", CMD_p, K_NO, K_LINE | K_COLM, 2, false, p_cmd},
+    {'y', "y", CMD_y, K_LINES, K_NO | K_APPEND, 1, false, y_cmd},
+    {'m', "m", CMD_m, K_LINES, K_LINE, 1, false, m_cmd},
+    {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, o_cmd},
     {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, nullptr},
     {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, nullptr},
     {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
@@ -62,7 +63,7 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'q', "q", CMD_q, 0, 0, 0, true, quit_pass},
     {'Q', "Q", CMD_Q, 0, 0, 0, true, quit_pass},
     // wq: written like w, then quit; only an option may follow.
-    {KEY_wq, "wq", CMD_w | CMD_q, K_LINES, K_OPT | K_FILE | K_APPEND, 1, true, nullptr},
+    {KEY_wq, "wq", CMD_w | CMD_q, K_LINES, K_OPT | K_FILE | K_APPEND, 1, true, w_cmd},
 }};
 
 // Words recognised before the table.

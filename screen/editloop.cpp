@@ -8,6 +8,8 @@
 #include <string>
 
 #include "codes/sjis.h"
+#include "command/interp.h"
+#include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -40,6 +42,8 @@ struct Key_row {
 
 int Loop_result = -1;  // answer of the loop when a handler leaves it
 int Prev_key = -1;     // the key of the previous pass
+std::string Loop_name; // name of the file being edited, for the commands
+int Blk_colm = 0;      // column where the last block selection began
 
 }  // namespace
 
@@ -57,7 +61,7 @@ static bool fresh_row_key(int key);
 static void fresh_row_end();
 static void show_code();
 static void end_of_pass(int key);
-static int interim_command(std::string_view line);
+static int run_command(std::string_view typed);
 static int quit_file(bool bang);
 static int quit_all(bool bang);
 static int other_live_file();
@@ -100,6 +104,7 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
     Prev_key = -1;
     Fresh_row = 0;
     int key = -1;
+    Loop_name.assign(name);
     if (!resume) {
         key = getchr(0);
         Interrupt = 0;
@@ -238,7 +243,7 @@ static int key_command(int)
     while ((r = getstr(buf, 10, 256, 2, COMMAND)) == PREV_PAGE || r == NEXT_PAGE || r == CSR_UP || r == CSR_DOWN) {
         // The command history is browsed here once it exists.
     }
-    int answer = r == 0 ? interim_command(buf.data()) : STAY;
+    int answer = r == 0 ? run_command(buf.data()) : STAY;
     if (answer != STAY) {
         Loop_result = answer;
         move_csr(1 - DATA_POS, Scr_size);
@@ -347,22 +352,24 @@ static void end_of_pass(int key)
     move_csr(Csr_colm, Csr_line);
 }
 
-// ---- The command line until the interpreter takes it ----
+// ---- The command line ----
 
-// Runs an accepted command line: the quit commands q, q!, Q and Q!. Returns
-// EDIT_END to end the run, a file number to switch to, STAY otherwise.
-static int interim_command(std::string_view line)
+// Runs an accepted command line through the interpreter. Returns EDIT_END to end
+// the run, a file number to switch to, STAY otherwise.
+static int run_command(std::string_view typed)
 {
-    auto b = line.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return STAY;
-    line = line.substr(b);
-    line = line.substr(0, line.find_last_not_of(' ') + 1);
-    if (line == "q" || line == "q!")
-        return quit_file(line.size() == 2);
-    if (line == "Q" || line == "Q!")
-        return quit_all(line.size() == 2);
-    errmsg("illegal command ");
+    std::string line(edit_text());
+    drop_edit_line();  // the command may change the cursor's line: it is loaded again after it
+    Cmd_env env{Loop_name, line, csr_position(), Blk_colm, csr_line_no()};
+    int rc = cmd_line(typed, env);
+    if (rc < 0 || Cmd.flags == 0)
+        return STAY;  // refused, or an empty line
+    bool bang = (Cmd.flags & CMD_BANG) != 0;
+    if ((Cmd.flags & CMD_Q) != 0)
+        return quit_all(bang);
+    if ((Cmd.flags & CMD_q) != 0)
+        return quit_file(bang);  // also after the write of wq succeeded
+    remember_do();
     return STAY;
 }
 
