@@ -61,7 +61,8 @@ static bool fresh_row_key(int key);
 static void fresh_row_end();
 static void show_code();
 static void end_of_pass(int key);
-static int run_command(std::string_view typed);
+static int run_command(std::string_view typed, bool again);
+static int after_command(int answer);
 static int quit_file(bool bang);
 static int quit_all(bool bang);
 static int other_live_file();
@@ -222,10 +223,15 @@ static int key_escape(int key)
 // DO: replaces a selected area, or repeats the last command line.
 static int key_do(int key)
 {
-    if (Do_cmd != 0)  // a selection, or a command line to repeat
+    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
         return key_later(key);
-    errmsg("no DO command ");
-    return GO_ON;
+    if (Do_cmd == 0) {
+        errmsg("no DO command ");
+        return GO_ON;
+    }
+    drop_edit_line();
+    Error_out = 0;
+    return after_command(run_command({}, true));
 }
 
 // COMMAND: the edit line is written back and a command line is read and run.
@@ -243,7 +249,13 @@ static int key_command(int)
     while ((r = getstr(buf, 10, 256, 2, COMMAND)) == PREV_PAGE || r == NEXT_PAGE || r == CSR_UP || r == CSR_DOWN) {
         // The command history is browsed here once it exists.
     }
-    int answer = r == 0 ? run_command(buf.data()) : STAY;
+    return after_command(r == 0 ? run_command(buf.data(), false) : STAY);
+}
+
+// What the loop does after a command line (answer from run_command): leaves for
+// another file or the end of the run, or puts the screen and cursor back.
+static int after_command(int answer)
+{
     if (answer != STAY) {
         Loop_result = answer;
         move_csr(1 - DATA_POS, Scr_size);
@@ -354,14 +366,14 @@ static void end_of_pass(int key)
 
 // ---- The command line ----
 
-// Runs an accepted command line through the interpreter. Returns EDIT_END to end
-// the run, a file number to switch to, STAY otherwise.
-static int run_command(std::string_view typed)
+// Runs an accepted command line (again: the last one, for DO) through the
+// interpreter. Returns EDIT_END to end the run, a file number to switch to, STAY otherwise.
+static int run_command(std::string_view typed, bool again)
 {
     std::string line(edit_text());
     drop_edit_line();  // the command may change the cursor's line: it is loaded again after it
     Cmd_env env{Loop_name, line, csr_position(), Blk_colm, csr_line_no()};
-    int rc = cmd_line(typed, env);
+    int rc = again ? cmd_redo(env) : cmd_line(typed, env);
     if (rc < 0 || Cmd.flags == 0)
         return STAY;  // refused, or an empty line
     bool bang = (Cmd.flags & CMD_BANG) != 0;

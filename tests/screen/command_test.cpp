@@ -114,6 +114,15 @@ TEST(Commands, QuitRefusedWhenModifiedAndWqWritesAndEnds)
     EXPECT_EQ(r.status, 0) << r.err;
 }
 
+TEST(Commands, DoRepeatsTheLastGoodLine)
+{
+    auto r = edit(numbered(4), seq({cmd("1,1d"), keys("F3"), cmd("w")}));
+    EXPECT_EQ(file(r, "t.txt"), "L3\nL4\n");
+    // A refused line is not repeated.
+    r = edit(numbered(4), seq({cmd("1,1d"), cmd("99,99d"), keys("F3")}));
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:L2", "     2:L3"})) << r.screen.dump();
+}
+
 // 1,$d / p leaves the text plus one empty line; deleting it and writing gives
 // back the file byte for byte, line ends included.
 TEST(Commands, RoundTripKeepsTheLineEnds)
