@@ -9,6 +9,8 @@
 #include <string>
 
 #include "codes/sjis.h"
+#include "command/interp.h"
+#include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -42,6 +44,8 @@ struct Key_row {
 
 int Loop_result = -1;  // answer of the loop when a handler leaves it
 int Prev_key = -1;     // the key of the previous pass
+std::string Loop_name; // name of the file being edited, for the commands
+int Blk_colm = 0;      // column where the last block selection began
 
 }  // namespace
 
@@ -64,7 +68,8 @@ static bool fresh_row_key(int key);
 static void fresh_row_end();
 static void show_code();
 static void end_of_pass(int key);
-static int interim_command(std::string_view line);
+static int run_command(std::string_view typed, bool again);
+static int after_command(int answer);
 static int quit_file(bool bang);
 static int quit_all(bool bang);
 static int other_live_file();
@@ -107,6 +112,7 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
     Prev_key = -1;
     Fresh_row = 0;
     int key = -1;
+    Loop_name.assign(name);
     if (!resume) {
         key = getchr(0);
         Interrupt = 0;
@@ -224,10 +230,15 @@ static int key_escape(int key)
 // DO: replaces a selected area, or repeats the last command line.
 static int key_do(int key)
 {
-    if (Do_cmd != 0)  // a selection, or a command line to repeat
+    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
         return key_later(key);
-    errmsg("no DO command ");
-    return GO_ON;
+    if (Do_cmd == 0) {
+        errmsg("no DO command ");
+        return GO_ON;
+    }
+    drop_edit_line();
+    Error_out = 0;
+    return after_command(run_command({}, true));
 }
 
 // COMMAND: the edit line is written back and a command line is read and run.
@@ -245,7 +256,13 @@ static int key_command(int)
     while ((r = getstr(buf, 10, 256, 2, COMMAND)) == PREV_PAGE || r == NEXT_PAGE || r == CSR_UP || r == CSR_DOWN) {
         // The command history is browsed here once it exists.
     }
-    int answer = r == 0 ? interim_command(buf.data()) : STAY;
+    return after_command(r == 0 ? run_command(buf.data(), false) : STAY);
+}
+
+// What the loop does after a command line (answer from run_command): leaves for
+// another file or the end of the run, or puts the screen and cursor back.
+static int after_command(int answer)
+{
     if (answer != STAY) {
         Loop_result = answer;
         move_csr(1 - DATA_POS, Scr_size);
@@ -440,22 +457,24 @@ static void end_of_pass(int key)
     move_csr(Csr_colm, Csr_line);
 }
 
-// ---- The command line until the interpreter takes it ----
+// ---- The command line ----
 
-// Runs an accepted command line: the quit commands q, q!, Q and Q!. Returns
-// EDIT_END to end the run, a file number to switch to, STAY otherwise.
-static int interim_command(std::string_view line)
+// Runs an accepted command line (again: the last one, for DO) through the
+// interpreter. Returns EDIT_END to end the run, a file number to switch to, STAY otherwise.
+static int run_command(std::string_view typed, bool again)
 {
-    auto b = line.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return STAY;
-    line = line.substr(b);
-    line = line.substr(0, line.find_last_not_of(' ') + 1);
-    if (line == "q" || line == "q!")
-        return quit_file(line.size() == 2);
-    if (line == "Q" || line == "Q!")
-        return quit_all(line.size() == 2);
-    errmsg("illegal command ");
+    std::string line(edit_text());
+    drop_edit_line();  // the command may change the cursor's line: it is loaded again after it
+    Cmd_env env{Loop_name, line, csr_position(), Blk_colm, csr_line_no()};
+    int rc = again ? cmd_redo(env) : cmd_line(typed, env);
+    if (rc < 0 || Cmd.flags == 0)
+        return STAY;  // refused, or an empty line
+    bool bang = (Cmd.flags & CMD_BANG) != 0;
+    if ((Cmd.flags & CMD_Q) != 0)
+        return quit_all(bang);
+    if ((Cmd.flags & CMD_q) != 0)
+        return quit_file(bang);  // also after the write of wq succeeded
+    remember_do();
     return STAY;
 }
 

@@ -107,7 +107,7 @@ TEST_F(EditKeys, CommandQuitRestoresTheShellScreen)
     ASSERT_TRUE(t.wait_row(23, "command:"));
     ASSERT_EQ(t.send_text("zz"), 0);
     ASSERT_EQ(t.send_keys({"Enter"}), 0);
-    ASSERT_TRUE(t.wait_row(23, "illegal command"));
+    ASSERT_TRUE(t.wait_row(23, "\"zz\": invalid command"));
     ASSERT_EQ(t.send_keys({"F1"}), 0);
     ASSERT_TRUE(t.wait_row(23, "command:"));
     ASSERT_EQ(t.send_text("q"), 0);

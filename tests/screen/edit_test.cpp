@@ -272,6 +272,8 @@ TEST(EditLoop, DoWithoutACommandAndUnknownCommands)
     auto r = edit(numbered(2), keys("F3"));
     EXPECT_TRUE(rows(r.screen, 24, {"no DO command"}));
     r = edit(numbered(2), keys("F1", "zz", "Enter"));
+    EXPECT_TRUE(rows(r.screen, 24, {"\"zz\": invalid command"}));
+    r = edit(numbered(2), keys("F1", "l", "Enter"));  // a command this build lacks
     EXPECT_TRUE(rows(r.screen, 24, {"illegal command"}));
     r = edit(numbered(2), keys("F1", "zz", "F1"));  // the COMMAND key cancels
     EXPECT_TRUE(rows(r.screen, 24, {""}));

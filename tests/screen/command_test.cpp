@@ -1,0 +1,137 @@
+// Command lines typed at the COMMAND key run through the interpreter in the real
+// program: the line commands change the text and the screen, w writes it (to the
+// file itself, another file, or the end of one) and q / wq end the run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/harness.h"
+
+namespace {
+
+using harness::keys;
+using harness::rows;
+
+// The keys of one command line.
+harness::Keys cmd(std::string_view line) { return keys("F1", harness::lit(line), "Enter"); }
+
+// Key scripts one after the other.
+harness::Keys seq(std::initializer_list<harness::Keys> parts)
+{
+    harness::Keys all;
+    for (const auto &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Runs the program on t.txt (and the other files) with the keys.
+harness::Result edit(std::string text, harness::Keys k, std::map<std::string, std::string> more = {})
+{
+    harness::Run r;
+    r.args = {"t.txt"};
+    r.files = std::move(more);
+    r.files["t.txt"] = std::move(text);
+    r.keys = std::move(k);
+    return harness::run(r);
+}
+
+// Lines "L1\n" ... "Ln\n".
+std::string numbered(int n)
+{
+    std::string s;
+    for (int i = 1; i <= n; ++i)
+        s += "L" + std::to_string(i) + "\n";
+    return s;
+}
+
+// The file as the run left it, or "<none>".
+std::string file(const harness::Result &r, const std::string &name)
+{
+    auto f = r.files.find(name);
+    return f == r.files.end() ? "<none>" : f->second;
+}
+
+TEST(Commands, DeleteAllThenPasteBack)
+{
+    auto r = edit(numbered(3), cmd("1,$d"));
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:", ""})) << r.screen.dump();
+    EXPECT_EQ(r.status, harness::SCRIPT_END);
+    r = edit(numbered(3), seq({cmd("1,$d"), cmd("p")}));
+    // The line end of the last line leaves an empty line after it, which goes along.
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:L1", "     2:L2", "     3:L3", "     4:", "     5:", ""}))
+        << r.screen.dump();
+    EXPECT_TRUE(rows(r.screen, 24, {"4 lines pasted"})) << r.screen.dump();
+}
+
+TEST(Commands, MoveYankPasteAndWriteBack)
+{
+    auto r = edit(numbered(12), seq({cmd("5,10m 1"), cmd("w")}));
+    EXPECT_EQ(file(r, "t.txt"), "L5\nL6\nL7\nL8\nL9\nL10\nL1\nL2\nL3\nL4\nL11\nL12\n");
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:L5", "     2:L6"})) << r.screen.dump();
+    r = edit(numbered(4), seq({cmd("2,3y"), cmd("p 1"), cmd("w")}));
+    EXPECT_EQ(file(r, "t.txt"), "L2\nL3\nL1\nL2\nL3\nL4\n");
+    // Into a numbered buffer, appended, then pasted from it.
+    r = edit(numbered(3), seq({cmd("1,1y 4"), cmd("3,3y >>4"), cmd("4p 4"), cmd("w")}));
+    EXPECT_EQ(file(r, "t.txt"), "L1\nL2\nL3\nL1\nL3\n");
+}
+
+TEST(Commands, WriteToOtherFiles)
+{
+    std::map<std::string, std::string> other{{"other", "old\n"}};
+    // An existing file is not replaced without "!".
+    auto r = edit(numbered(2), cmd("w other"), other);
+    EXPECT_EQ(file(r, "other"), "old\n");
+    EXPECT_NE(r.screen.text(24), "") << r.screen.dump();
+    r = edit(numbered(2), cmd("w! other"), other);
+    EXPECT_EQ(file(r, "other"), "L1\nL2\n");
+    r = edit(numbered(2), cmd("2,2w >> other"), other);
+    EXPECT_EQ(file(r, "other"), "old\nL2\n");
+    r = edit(numbered(2), cmd("w fresh"), other);
+    EXPECT_EQ(file(r, "fresh"), "L1\nL2\n");
+    EXPECT_EQ(file(r, "t.txt"), "L1\nL2\n");
+}
+
+TEST(Commands, PartOfItsOwnFileOnlyWithBang)
+{
+    auto r = edit(numbered(8), cmd("1,5w"));
+    EXPECT_EQ(file(r, "t.txt"), numbered(8));
+    EXPECT_NE(r.screen.text(24), "") << r.screen.dump();
+    r = edit(numbered(8), cmd("1,5w!"));
+    EXPECT_EQ(file(r, "t.txt"), numbered(5));
+}
+
+TEST(Commands, QuitRefusedWhenModifiedAndWqWritesAndEnds)
+{
+    auto r = edit(numbered(3), seq({cmd("2,2d"), cmd("q")}));
+    EXPECT_EQ(r.status, harness::SCRIPT_END);  // still running
+    EXPECT_TRUE(rows(r.screen, 24, {"this is modified"})) << r.screen.dump();
+    EXPECT_EQ(file(r, "t.txt"), numbered(3));
+    r = edit(numbered(3), seq({cmd("2,2d"), cmd("wq")}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file(r, "t.txt"), "L1\nL3\n");
+    r = edit(numbered(3), seq({cmd("2,2d"), cmd("q!")}));
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(Commands, DoRepeatsTheLastGoodLine)
+{
+    auto r = edit(numbered(4), seq({cmd("1,1d"), keys("F3"), cmd("w")}));
+    EXPECT_EQ(file(r, "t.txt"), "L3\nL4\n");
+    // A refused line is not repeated.
+    r = edit(numbered(4), seq({cmd("1,1d"), cmd("99,99d"), keys("F3")}));
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:L2", "     2:L3"})) << r.screen.dump();
+}
+
+// 1,$d / p leaves the text plus one empty line; deleting it and writing gives
+// back the file byte for byte, line ends included.
+TEST(Commands, RoundTripKeepsTheLineEnds)
+{
+    for (std::string text : {"a\r\nb\r\nc\r\n", "a\nb\nc\n"}) {
+        auto r = edit(text, seq({cmd("1,$d"), cmd("p"), cmd("5,5d"), cmd("w")}));
+        EXPECT_EQ(file(r, "t.txt"), text);
+        EXPECT_EQ(r.status, harness::SCRIPT_END);
+    }
+}
+
+}  // namespace
