@@ -1,0 +1,64 @@
+// Whole-session benchmarks on a real terminal, mivo against vim: open the 4 MB,
+// 99,000-line Shift-JIS test file, search forward from the first line for a word
+// that stands only on the last line, wait until that line shows, quit.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "pty_scenario.h"
+#include "pty_testfile.h"
+
+namespace {
+
+// A program to run the scenario on.
+struct Peer {
+    std::vector<std::string> argv;  // command line, the file name is appended
+    std::string find_key;           // bytes that open the forward search prompt
+    std::string prompt;             // text of that prompt, "" where it cannot be told apart
+    std::string quit_keys;          // bytes that end the program without saving
+};
+
+const Peer Mivo{{MIVO_BIN}, "\x1b[15~", "search(>)", "\x1bOPQ\r"};  // FIND_FWD is F5; F1, Q
+const Peer Vim{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fileencodings=cp932"},
+               "/", "", ":q!\r"};
+
+// Open the file, search for pattern, see the last line, quit.
+void search_to_end(benchmark::State &state, const Peer &peer, const char *pattern)
+{
+    if (!pty_bench::can_run(peer.argv.at(0))) {
+        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
+        return;
+    }
+    auto argv = peer.argv;
+    argv.push_back(pty_bench::test_file());
+    const std::vector<pty_bench::Step> steps{
+        {"", pty_bench::First_marker, 1},
+        {peer.find_key, peer.prompt, 1, true},
+        {std::string(pattern) + "\r", pty_bench::Last_marker, 1},
+    };
+    pty_bench::ScenarioResult r;
+    for (auto _ : state) {
+        r = pty_bench::run_scenario(argv, steps, peer.quit_keys);
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+    }
+    state.counters["open_ms"] = r.steps.at(0).seconds * 1e3;
+    state.counters["prompt_ms"] = r.steps.at(1).seconds * 1e3;
+    state.counters["search_ms"] = r.steps.at(2).seconds * 1e3;
+    state.counters["search_bytes"] = static_cast<double>(r.steps.at(2).bytes);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(search_to_end, mivo_plain, Mivo, pty_bench::Search_word)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(search_to_end, mivo_wild, Mivo, pty_bench::Search_wild)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(search_to_end, vim_plain, Vim, pty_bench::Search_word)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+BENCHMARK_MAIN();

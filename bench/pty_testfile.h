@@ -1,0 +1,128 @@
+// The test file of the whole-session benchmarks: 99,000 Shift-JIS lines with CR LF,
+// about 4 MB, every line 32 bytes long and every fifth 64 (so that the line store's
+// 32-byte chunks hold it), each starting with its number. Header-only, shared by the
+// pty bench programs so that mivo and vim are timed on the same text.
+#pragma once
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace pty_bench {
+
+constexpr size_t Test_lines = 99000;
+constexpr char First_marker[] = "START-OF-TEST-FILE";  // on line 1 only
+constexpr char Last_marker[] = "END-OF-TEST-FILE";     // on the last line only
+constexpr char Search_word[] = "ZEBRAWORD";            // on the last line only
+constexpr char Search_wild[] = "ZE*RD";                // wildcard form of Search_word
+
+namespace detail {
+
+// Small deterministic generator, so that every run sees the same file.
+struct Lcg {
+    uint64_t s = 0x9E3779B97F4A7C15u;
+    unsigned next(unsigned n)
+    {
+        s = s * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<unsigned>((s >> 33) % n);
+    }
+};
+
+// Appends one character of at most room bytes: hiragana, kanji, katakana,
+// half-width katakana or a lower-case letter or blank. Filler never holds two
+// upper-case letters in a row, so the markers and the word stay unique.
+inline void append_char(std::string &line, size_t room, Lcg &g)
+{
+    unsigned kind = g.next(10);
+    if (kind < 6 && room >= 2) {
+        unsigned char lead, trail;
+        if (kind < 3) {          // hiragana
+            lead = 0x82, trail = static_cast<unsigned char>(0x9F + g.next(0x53));
+        } else if (kind < 5) {   // level-1 kanji: rows with every cell used
+            lead = static_cast<unsigned char>(0x89 + g.next(0x0F));
+            trail = static_cast<unsigned char>(0x40 + g.next(0xBC));
+            if (trail >= 0x7F)
+                ++trail;         // 0x7F is no trail byte
+        } else {                 // katakana
+            lead = 0x83, trail = static_cast<unsigned char>(0x40 + g.next(0x3F));
+        }
+        line += static_cast<char>(lead);
+        line += static_cast<char>(trail);
+    } else if (kind == 6) {      // half-width katakana
+        line += static_cast<char>(0xA6 + g.next(0x38));
+    } else {
+        line += kind == 9 ? ' ' : static_cast<char>('a' + g.next(26));
+    }
+}
+
+}  // namespace detail
+
+// The whole text: line n is "nnnnn " and filler up to 32 bytes (64 when n is a
+// multiple of 5, and for the last line), then CR LF.
+inline std::string make_test_text()
+{
+    std::string text;
+    text.reserve(Test_lines * 40);
+    detail::Lcg g;
+    char num[16];
+    for (size_t i = 1; i <= Test_lines; ++i) {
+        size_t len = i % 5 == 0 || i == Test_lines ? 64 : 32;
+        std::snprintf(num, sizeof num, "%05zu ", i);
+        std::string line = num;
+        if (i == 1)
+            line += std::string(First_marker) + " ";
+        if (i == Test_lines)
+            line += std::string(Last_marker) + " " + Search_word + " ";
+        while (line.size() < len)
+            detail::append_char(line, len - line.size(), g);
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+// The test file, written once into a private directory that goes at exit.
+class TestFile {
+public:
+    TestFile()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "mivo-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            return;
+        dir_ = tmpl;
+        path_ = dir_ + "/sjis-4mb.txt";
+        std::ofstream(path_, std::ios::binary) << make_test_text();
+    }
+    ~TestFile()
+    {
+        std::error_code ec;
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_, ec);
+    }
+    TestFile(const TestFile &) = delete;
+    TestFile &operator=(const TestFile &) = delete;
+    const std::string &path() const { return path_; }
+
+private:
+    std::string dir_, path_;
+};
+
+// Path of the test file, made on first use.
+inline const std::string &test_file()
+{
+    static TestFile f;
+    return f.path();
+}
+
+// Whether prog can be started: a path that exists, or a name found in PATH.
+inline bool can_run(const std::string &prog)
+{
+    if (prog.find('/') != std::string::npos)
+        return access(prog.c_str(), X_OK) == 0;
+    return std::system(("command -v " + prog + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+}  // namespace pty_bench
