@@ -3,6 +3,9 @@
 // that stands only on the last line, wait until that line shows, quit.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,17 +23,44 @@ struct Peer {
 };
 
 const Peer Mivo{{MIVO_BIN}, "\x1b[15~", "search(>)", "\x1bOPQ\r"};  // FIND_FWD is F5; F1, Q
+const Peer Mivo_regexp{{"mivo-regexp"}, "\x1b[15~", "search(>)", "\x1bOPQ\r"};
 const Peer Vim{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fileencodings=cp932"},
                "/", "", ":q!\r"};
+
+// A copy of mivo whose mivo.ini switches patterns to regular expressions: the
+// configuration is read from beside the binary, so the copy gets its own.
+std::string regexp_mivo()
+{
+    static std::string path = [] {
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / ("mivo-bench-re-" + std::to_string(getpid()));
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        fs::path bin(MIVO_BIN);
+        fs::copy_file(bin, dir / "mivo", fs::copy_options::overwrite_existing, ec);
+        std::ifstream in(bin.parent_path() / "mivo.ini", std::ios::binary);
+        std::stringstream ini;
+        ini << in.rdbuf();
+        std::string text = ini.str();
+        auto at = text.find(";set regexp");
+        if (at != std::string::npos)
+            text.erase(at, 1);
+        std::ofstream(dir / "mivo.ini", std::ios::binary) << text;
+        return (dir / "mivo").string();
+    }();
+    return path;
+}
 
 // Open the file, search for pattern, see the last line, quit.
 void search_to_end(benchmark::State &state, const Peer &peer, const char *pattern)
 {
-    if (!pty_bench::can_run(peer.argv.at(0))) {
+    if (peer.argv.at(0) != "mivo-regexp" && !pty_bench::can_run(peer.argv.at(0))) {
         state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
         return;
     }
     auto argv = peer.argv;
+    if (argv.at(0) == "mivo-regexp")
+        argv.at(0) = regexp_mivo();
     argv.push_back(pty_bench::test_file());
     const std::vector<pty_bench::Step> steps{
         {"", pty_bench::First_marker, 1},
@@ -59,6 +89,11 @@ BENCHMARK_CAPTURE(search_to_end, mivo_plain, Mivo, pty_bench::Search_word)
 BENCHMARK_CAPTURE(search_to_end, mivo_wild, Mivo, pty_bench::Search_wild)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(search_to_end, vim_plain, Vim, pty_bench::Search_word)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+// The same regular expression for both: one any-character element in the word.
+BENCHMARK_CAPTURE(search_to_end, mivo_regexp, Mivo_regexp, "ZEB.AWORD")
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(search_to_end, vim_regexp, Vim, "ZEB.AWORD")
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();
