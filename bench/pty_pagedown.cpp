@@ -22,6 +22,9 @@ struct Peer {
 const Peer Mivo{{MIVO_BIN}, "\x1b[5~", "\x1bOPQ\r"};  // NEXT_PAGE is PageUp; F1, Q
 const Peer Vim{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fileencodings=cp932"},
                "\x06", ":q!\r"};
+// vim showing line numbers as mivo does, so that both draw the same screen.
+const Peer Vim_number{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fileencodings=cp932 number"},
+               "\x06", ":q!\r"};
 const std::string Down_key = "\x1b[B";
 constexpr int Downs = 200;
 
@@ -100,5 +103,7 @@ BENCHMARK_CAPTURE(pagedown_to_end, mivo, Mivo)->Unit(benchmark::kMillisecond)->U
 BENCHMARK_CAPTURE(pagedown_to_end, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(down_200, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(down_200, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(pagedown_to_end, vim_number, Vim_number)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(down_200, vim_number, Vim_number)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -52,6 +52,10 @@ int Bells = 0;                             // bells to sound with the next outpu
 bool Shown_unknown = true;                 // the terminal must be cleared and redrawn
 int Term_row = 0, Term_col = 0;            // the terminal's cursor after the last flush; 0 = not known
 std::vector<std::array<int, 3>> Scrolls;   // scroll hints since the last flush
+// The terminal's scroll region as last set ({0, 0}: the whole screen or not
+// known). It is left in place between scrolls, so that scrolling the text
+// area again costs no region bytes; leaving the screen resets it.
+std::array<int, 2> Region{0, 0};
 int Utf8 = 1;                              // terminal character set (term_is_utf8)
 std::array<unsigned char, 0x10000> Pair_cells{};  // per double-byte code: 0 not known, 1 narrow, 2 wide, 3 no form
 std::string Inq;                           // key bytes read but not yet decoded
@@ -226,7 +230,10 @@ void emit_scroll(Emit &e, int top, int bottom, int n, int rows)
     if (moved <= as_is + 1)
         return;
     emit_video(e, 0);
-    e.out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+    if (Region != std::array<int, 2>{top, bottom}) {
+        e.out += "\x1b[" + std::to_string(top) + ';' + std::to_string(bottom) + 'r';
+        Region = {top, bottom};
+    }
     if (n > 0) {
         e.out += "\x1b[" + std::to_string(bottom) + ";1H";
         for (int k = 0; k < n; ++k)
@@ -236,7 +243,6 @@ void emit_scroll(Emit &e, int top, int bottom, int n, int rows)
         for (int k = 0; k < -n; ++k)
             e.out += "\x1bM";
     }
-    e.out += "\x1b[r";
     e.row = e.col = 0;
     GlyphRow empty{};
     if (n > 0) {
@@ -291,6 +297,7 @@ int term_begin()
     Rev = 0;
     Bells = 0;
     Scrolls.clear();
+    Region = {0, 0};
     Inq.clear();
     return 0;
 }
