@@ -1,15 +1,14 @@
 // Start-up of a run: usage, configuration path, command line, file loop, end.
 #include "files/startup.h"
 
-#include "command/marks.h"
-#include "lists/names.h"
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "command/marks.h"
+#include "command/pastebuf.h"
 #include "files/config.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -259,4 +258,37 @@ static int tab_number(const char *s)
     if (v < INT_MIN)
         return INT_MIN;
     return static_cast<int>(v);
+}
+
+int run_program(int argc, const char *const *argv, const char *keyfil)
+{
+    if (argc < 2) {
+        put_usage(0);
+        return 1;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "-usage")
+        return put_usage(1) == 0 ? 0 : 1;
+
+    if (keyfil != nullptr)
+        Keyfil = keyfil;
+    else
+        set_keyfil(argv[0]);
+    buff_init(0);
+    name_init(&Mark_info);
+    // The pending tag search and tag message are cleared, and ErrFile_lst made
+    // empty, once tags and error lists exist.
+    if (get_args(argc, argv) != 0)
+        return 1;
+    if (File_cnt == 0) {
+        errmsg("no text file argument ");
+        return 1;
+    }
+    if (read_config() != 0)
+        return 1;
+
+    Edit_no = 0;
+    // A snapshot of the clipboard is taken here (paste buffer 28) once it exists.
+    int status = file_loop();
+    end_run();
+    return status;
 }

@@ -22,3 +22,6 @@ int read_config();
 int file_loop();
 // Ends the run: restores the console and frees every store and record.
 void end_run();
+// The whole program for argv, as main runs it, with the configuration file at
+// keyfil (null: mivo.ini beside the executable); the exit status.
+int run_program(int argc, const char *const *argv, const char *keyfil);

@@ -425,27 +425,7 @@ int program(const std::vector<std::string> &args)
     std::vector<const char *> argv{"mivo"};
     for (const auto &a : args)
         argv.push_back(a.c_str());
-    int argc = static_cast<int>(argv.size());
-    if (argc < 2) {
-        put_usage(0);
-        return 1;
-    }
-    if (argc == 2 && args[0] == "-usage")
-        return put_usage(1) == 0 ? 0 : 1;
-    set_keyfil(argv[0]);
-    Keyfil = Ini_path;
-    if (get_args(argc, argv.data()) != 0)
-        return 1;
-    if (File_cnt == 0) {
-        errmsg("no text file argument ");
-        return 1;
-    }
-    if (read_config() != 0)
-        return 1;
-    Edit_no = 0;
-    int status = file_loop();
-    end_run();
-    return status;
+    return run_program(static_cast<int>(argv.size()), argv.data(), Ini_path.c_str());
 }
 
 ::testing::AssertionResult region(const Screen &s, int row, int col, std::initializer_list<std::string_view> lines)
