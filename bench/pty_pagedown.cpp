@@ -1,9 +1,11 @@
 // Whole-session benchmarks on a real terminal, mivo against vim: open the 4 MB,
-// 99,000-line Shift-JIS test file, then page down to its last line, or move the
-// cursor 200 lines down from the top, and quit. Counts the bytes each key costs.
+// 99,000-line Shift-JIS test file, then page down to its last line (a page at a
+// time, or with the page key held down), or move the cursor 200 lines down from
+// the top, and quit. Counts the bytes each key costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,16 +76,70 @@ void key_counters(benchmark::State &state, const pty_bench::ScenarioResult &r, s
     state.counters[s + "_ms"] = n ? busy * 1e3 / n : 0;
 }
 
+// Page keys each program needs from the first page to the last line, as the
+// page-by-page run found them.
+std::map<std::string, int> Presses;
+
+// The page-by-page scenario: each page key waits until the page is drawn.
+std::vector<pty_bench::Step> page_steps(const Peer &peer)
+{
+    return {{"", pty_bench::First_marker, 1},
+            {peer.page_key, pty_bench::Last_marker, static_cast<int>(pty_bench::Test_lines)}};
+}
+
 // Open the file, page down until its last line shows, quit.
 void pagedown_to_end(benchmark::State &state, const Peer &peer)
 {
-    const std::vector<pty_bench::Step> steps{
-        {"", pty_bench::First_marker, 1},
-        {peer.page_key, pty_bench::Last_marker, static_cast<int>(pty_bench::Test_lines)},
-    };
     pty_bench::ScenarioResult r;
-    if (play(state, peer, steps, r))
-        key_counters(state, r, 1, "page");
+    if (!play(state, peer, page_steps(peer), r))
+        return;
+    key_counters(state, r, 1, "page");
+    Presses[peer.argv.back()] = static_cast<int>(r.steps.size() - 1);
+}
+
+// Open the file, hold the page key down until the last line shows (the keys come
+// in one burst, as many as the page-by-page run needed), quit.
+void pagedown_held(benchmark::State &state, const Peer &peer)
+{
+    if (!pty_bench::can_run(peer.argv.at(0))) {
+        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
+        return;
+    }
+    auto argv = peer.argv;
+    argv.push_back(pty_bench::test_file());
+    int &presses = Presses[peer.argv.back()];
+    if (presses == 0) {  // not run page by page yet: count the presses that way
+        auto r = pty_bench::run_scenario(argv, page_steps(peer), peer.quit_keys);
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        presses = static_cast<int>(r.steps.size() - 1);
+    }
+    std::string keys;
+    for (int i = 0; i < presses; ++i)
+        keys += peer.page_key;
+    for (auto _ : state) {
+        auto t0 = pty_bench::Clock::now();
+        pty_bench::PtySession s;
+        if (s.start(argv) != 0) {
+            state.SkipWithError("cannot start");
+            return;
+        }
+        auto open = s.step("", pty_bench::First_marker, pty_bench::Wait::Marker);
+        auto held = s.burst(keys, pty_bench::Last_marker);
+        int status = s.finish(peer.quit_keys);
+        double seconds = pty_bench::detail::since(t0, pty_bench::Clock::now());
+        if (!open.marker_seen || held.timed_out || status != 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["open_ms"] = open.seconds * 1e3;
+        state.counters["held_ms"] = held.seconds * 1e3;
+        state.counters["held_bytes"] = static_cast<double>(held.bytes);
+        state.counters["presses"] = presses;
+    }
 }
 
 // Open the file, move the cursor 200 lines down from the top, quit.
@@ -103,6 +159,8 @@ BENCHMARK_CAPTURE(pagedown_to_end, mivo, Mivo)->Unit(benchmark::kMillisecond)->U
 BENCHMARK_CAPTURE(pagedown_to_end, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(down_200, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(down_200, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(pagedown_held, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(pagedown_held, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(pagedown_to_end, vim_number, Vim_number)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(down_200, vim_number, Vim_number)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

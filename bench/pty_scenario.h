@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ public:
     // idle after what wait asks for); notes whether the marker appeared.
     StepResult step(std::string_view keys, std::string_view marker = {},
                     Wait wait = Wait::Output);
+    // Sends keys as fast as the terminal takes them (a held key, a paste), reading
+    // the output meanwhile, then waits until the marker has shown and the program
+    // is idle. The step's time runs to its last byte.
+    StepResult burst(std::string_view keys, std::string_view marker);
     // Sends keys that should end the program and waits for its exit; the exit
     // status (128 + signal if killed by one), or -1 after killing it at the limit.
     int finish(std::string_view keys);
@@ -269,8 +274,9 @@ inline StepResult PtySession::step(std::string_view keys, std::string_view marke
     }
     auto deadline = sent_ + opt_.limit;
     for (;;) {
-        // Short waits: the step ends as soon as the program is seen idle.
-        if (drain(100, r, marker))
+        // Everything there is read first; then the step ends as soon as the
+        // program is seen idle, else a short wait for more.
+        if (drain(0, r, marker))
             continue;
         auto now = Clock::now();
         if (now >= deadline) {
@@ -284,16 +290,44 @@ inline StepResult PtySession::step(std::string_view keys, std::string_view marke
                 reap(status);
             break;
         }
-        if ((wait == Wait::Marker && !r.marker_seen) || (wait == Wait::Output && r.bytes == 0))
-            continue;
+        bool waiting = (wait == Wait::Marker && !r.marker_seen) || (wait == Wait::Output && r.bytes == 0);
         // Keys reach the program's side of the terminal a moment after they are
         // written, and it looks idle until they do: without output to wait for,
         // only the quiet time tells that it has taken them.
         bool quiet = now - last_ >= opt_.quiet;
-        if ((s == State::Idle && (r.bytes > 0 || quiet)) || (s == State::Unknown && quiet))
+        if (!waiting && ((s == State::Idle && (r.bytes > 0 || quiet)) || (s == State::Unknown && quiet)))
             break;
+        drain(20, r, marker);
     }
     r.seconds = r.bytes ? detail::since(sent_, last_) : 0;
+    return r;
+}
+
+inline StepResult PtySession::burst(std::string_view keys, std::string_view marker)
+{
+    StepResult r;
+    out_.clear();
+    sent_ = last_ = Clock::now();
+    auto deadline = sent_ + opt_.limit;
+    while (pid_ > 0 && Clock::now() < deadline) {
+        pollfd p[1]{{master_, static_cast<short>(POLLIN | (keys.empty() ? 0 : POLLOUT)), 0}};
+        if (poll(p, 1, 1) < 0 && errno != EINTR)
+            break;
+        if (p[0].revents & POLLIN)
+            drain(0, r, marker);
+        if (!keys.empty() && (p[0].revents & POLLOUT)) {
+            // Non-blocking, so that a full input queue never stops the reading.
+            int flags = fcntl(master_, F_GETFL);
+            fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+            ssize_t n = write(master_, keys.data(), std::min<size_t>(keys.size(), 1024));
+            fcntl(master_, F_SETFL, flags);
+            if (n > 0)
+                keys.remove_prefix(static_cast<size_t>(n));
+        }
+        if (keys.empty() && r.marker_seen && !drain(0, r, marker) && state() == State::Idle)
+            return r.seconds = detail::since(sent_, last_), r;
+    }
+    r.timed_out = true;
     return r;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -57,14 +58,26 @@ std::vector<std::array<int, 3>> Scrolls;   // scroll hints since the last flush
 // area again costs no region bytes; leaving the screen resets it.
 std::array<int, 2> Region{0, 0};
 int Utf8 = 1;                              // terminal character set (term_is_utf8)
-std::array<unsigned char, 0x10000> Pair_cells{};  // per double-byte code: 0 not known, 1 narrow, 2 wide, 3 no form
+// How the terminal shows a character of the text, found once per character: its
+// UTF-8 bytes and the cells it takes (0 not yet known; 3 no form, GETA is shown).
+struct Form {
+    std::array<char, 4> u{};
+    unsigned char len = 0;
+    unsigned char cells = 0;
+};
+std::array<Form, 0x10000> Pair_forms{};    // per double-byte code
+std::array<Form, 0x100> Kana_forms{};      // per half-width katakana byte
 std::string Inq;                           // key bytes read but not yet decoded
+std::chrono::steady_clock::time_point Last_flush;  // when the screen was last sent
+std::chrono::milliseconds Flush_every{100};  // longest a held key delays the screen
+constexpr std::size_t MAX_SCROLLS = 16;    // scroll hints kept between two flushes
 
 // State of the terminal while a flush builds its output.
 struct Emit {
     std::string out;
     int row = 0, col = 0;  // terminal cursor; 0 = not known
     int rev = -1;          // terminal video; -1 = not known
+    int rows = 0;          // rows of the terminal
 };
 
 // Cells the terminal gives the first character of UTF-8 text: 1 or 2 by wcwidth
@@ -90,17 +103,40 @@ std::string pair_bytes(unsigned code)
     return {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
+// Fills a form from the UTF-8 text of a character.
+void set_form(Form &f, std::string_view u)
+{
+    int cells = u.empty() || u.size() > f.u.size() ? 0 : utf8_cells(u);
+    if (cells == 0)
+        u = GETA;
+    std::copy(u.begin(), u.end(), f.u.begin());
+    f.len = static_cast<unsigned char>(u.size());
+    f.cells = static_cast<unsigned char>(cells == 0 ? 3 : cells);
+}
+
+// The form of a double-byte character on a UTF-8 terminal.
+const Form &pair_form(unsigned code)
+{
+    Form &f = Pair_forms[code & 0xFFFF];
+    if (f.cells == 0)
+        set_form(f, sjis2unicode(pair_bytes(code)));
+    return f;
+}
+
 // Cells of a double-byte character on a UTF-8 terminal: 1, 2, or 3 when it has no
 // form the terminal can show (GETA is shown instead).
 int pair_cells(unsigned code)
 {
-    unsigned char &w = Pair_cells[code & 0xFFFF];
-    if (w == 0) {
-        std::string u = sjis2unicode(pair_bytes(code));
-        int cells = u.empty() ? 0 : utf8_cells(u);
-        w = static_cast<unsigned char>(cells == 0 ? 3 : cells);
-    }
-    return w;
+    return pair_form(code).cells;
+}
+
+// The form of a half-width katakana byte on a UTF-8 terminal.
+const Form &kana_form(unsigned char b)
+{
+    Form &f = Kana_forms[b];
+    if (f.cells == 0)
+        set_form(f, sjis2unicode(std::string(1, static_cast<char>(b))));
+    return f;
 }
 
 // The glyphs of a wanted row. A double-byte character always fills two cells:
@@ -131,11 +167,49 @@ GlyphRow render_row(const Row &r)
     return g;
 }
 
+// Appends "ESC [ n c", or "ESC [ c" when n is 1.
+void append_csi(std::string &out, int n, char c)
+{
+    out += "\x1b[";
+    if (n != 1)
+        out += std::to_string(n);
+    out += c;
+}
+
+// Whether a line feed at the terminal's cursor only moves it down a row (it
+// scrolls at the bottom of the scroll region).
+bool lf_moves(const Emit &e)
+{
+    int bottom = Region[0] != 0 ? Region[1] : e.rows;
+    return e.row >= 1 && e.row < e.rows && e.row != bottom;
+}
+
+// Moves the terminal's cursor in the fewest bytes: absolute, along the row, or
+// to the next row by CR LF.
 void emit_move(Emit &e, int row, int col)
 {
     if (e.row == row && e.col == col)
         return;
-    e.out += "\x1b[" + std::to_string(row) + ';' + std::to_string(col) + 'H';
+    std::string best = "\x1b[";
+    if (row != 1 || col != 1) {
+        best += std::to_string(row);
+        if (col != 1)
+            best += ';' + std::to_string(col);
+    }
+    best += 'H';
+    std::string alt;
+    if (e.row == row && e.col >= 1 && col > e.col) {
+        append_csi(alt, col - e.col, 'C');
+    } else if (e.row == row) {  // also from the pending wrap after the last column
+        alt = "\r";
+        if (col > 1)
+            append_csi(alt, col - 1, 'C');
+    } else if (row == e.row + 1 && lf_moves(e)) {
+        alt = "\r\n";
+        if (col > 1)
+            append_csi(alt, col - 1, 'C');
+    }
+    e.out += !alt.empty() && alt.size() < best.size() ? alt : best;
     e.row = row;
     e.col = col;
 }
@@ -155,14 +229,16 @@ void emit_glyph(Emit &e, const Glyph &g)
     emit_video(e, g.rev);
     std::uint32_t u = g.g & ~(WIDE | PAIR);
     if (g.g & PAIR) {
-        if (!Utf8)
-            e.out += pair_bytes(u);
-        else if (pair_cells(u) == 3)
-            e.out += GETA;
-        else
-            e.out += sjis2unicode(pair_bytes(u));
+        if (!Utf8) {
+            e.out += static_cast<char>(u >> 8);
+            e.out += static_cast<char>(u & 0xFF);
+        } else {
+            const Form &f = pair_form(u);
+            e.out.append(f.u.data(), f.len);
+        }
     } else if (Utf8 && is_kana_byte(static_cast<unsigned char>(u))) {
-        e.out += sjis2unicode(std::string(1, static_cast<char>(u)));
+        const Form &f = kana_form(static_cast<unsigned char>(u));
+        e.out.append(f.u.data(), f.len);
     } else {
         e.out += static_cast<char>(u);
     }
@@ -172,7 +248,17 @@ bool blank(const Glyph &g) { return g.g == ' ' && g.rev == 0; }
 
 bool is_wide(const Glyph &g) { return g.g != CONT && (g.g & WIDE) != 0; }
 
+// Sends the glyphs of cells [from, to] of row r from where the cursor is.
+void emit_cells(Emit &e, const GlyphRow &want, int from, int to)
+{
+    for (int k = from; k <= to; ++k)
+        emit_glyph(e, want[k]);
+    e.col = to + 2 > TERM_COLS ? 0 : to + 2;
+}
+
 // Sends the cells of row r (1-based) that differ between want and the terminal.
+// Unchanged cells between two changes are sent again when that costs fewer bytes
+// than moving the cursor over them.
 void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
 {
     int last = TERM_COLS - 1;  // last cell that is not a plain blank
@@ -187,24 +273,35 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
         else
             clear = clear || differs;
     }
-    for (int c = 0; c < TERM_COLS;) {
-        if (!send[c]) {
-            ++c;
-            continue;
-        }
+    int c = 0;
+    while (c < TERM_COLS && !send[c])
+        ++c;
+    while (c < TERM_COLS) {
         // Both renderings hold whole wide glyphs, so a changed half means a changed
         // glyph and a run never starts on a right half.
-        int end = c;  // bridge short gaps instead of moving the cursor again
-        for (int k = c; k < TERM_COLS && k - end <= 4; ++k)
-            if (send[k])
-                end = k;
+        int end = c;
+        while (end + 1 < TERM_COLS && send[end + 1])
+            ++end;
         if (is_wide(want[end]))
             ++end;  // the glyph covers its right half too
         emit_move(e, r, c + 1);
-        for (int k = c; k <= end; ++k)
-            emit_glyph(e, want[k]);
-        e.col = end + 2 > TERM_COLS ? 0 : end + 2;
-        c = end + 1;
+        emit_cells(e, want, c, end);
+        int next = end + 1;
+        while (next < TERM_COLS && !send[next])
+            ++next;
+        if (next < TERM_COLS && e.col != 0) {
+            Emit over{{}, e.row, e.col, e.rev, e.rows}, move = over;
+            emit_cells(over, want, end + 1, next - 1);
+            emit_video(over, want[next].rev);
+            emit_move(move, r, next + 1);
+            emit_video(move, want[next].rev);
+            if (over.out.size() <= move.out.size()) {
+                e.out += over.out;
+                e.col = over.col;
+                e.rev = over.rev;
+            }
+        }
+        c = next;
     }
     if (clear) {
         emit_move(e, r, last + 2);
@@ -265,6 +362,16 @@ int fill_input(int timeout_ms)
     return n;
 }
 
+// Whether a whole key is already waiting to be read.
+bool key_waiting()
+{
+    if (!term_is_open() || (term_is_utf8() ? 1 : 0) != Utf8)
+        return false;  // the flush sets the character set the keys are read in
+    if (Inq.empty() && fill_input(0) <= 0)
+        return false;
+    return decode_term_key(Inq, true, Utf8).used > 0;
+}
+
 bool row_has_text(const Row &r)
 {
     for (const Cell &c : r)
@@ -299,6 +406,7 @@ int term_begin()
     Scrolls.clear();
     Region = {0, 0};
     Inq.clear();
+    Last_flush = {};  // the first screen is sent whatever is typed ahead
     return 0;
 }
 
@@ -370,7 +478,8 @@ void term_scrolled(int top, int bottom, int n)
             return;
         }
     }
-    Scrolls.push_back({top, bottom, n});
+    if (Scrolls.size() < MAX_SCROLLS)  // beyond, the rows are simply redrawn
+        Scrolls.push_back({top, bottom, n});
 }
 
 void term_invalidate()
@@ -393,6 +502,7 @@ int term_flush()
     if (rows <= 0 || rows > TERM_ROWS)
         rows = TERM_ROWS;
     Emit e;
+    e.rows = rows;
     e.row = Term_row;
     e.col = Term_col;
     e.rev = 0;  // every flush leaves the terminal in normal video
@@ -450,8 +560,15 @@ int term_cell(int row, int col, int *reverse)
 
 int term_read_key(TermKey &key)
 {
-    if (term_flush() != 0)
-        return -1;
+    // While keys come faster than the screen is drawn (a held key, a paste), the
+    // output waits for the input to run dry, at most Flush_every, so the terminal
+    // is not fed screens that are overwritten at once.
+    auto now = std::chrono::steady_clock::now();
+    if (!key_waiting() || now - Last_flush >= Flush_every) {
+        if (term_flush() != 0)
+            return -1;
+        Last_flush = now;
+    }
     for (;;) {
         if (Inq.empty() && fill_input(-1) < 0)
             return -1;
@@ -478,6 +595,11 @@ int term_read_key(TermKey &key)
             continue;
         return 0;
     }
+}
+
+void term_set_typeahead_limit(int ms)
+{
+    Flush_every = std::chrono::milliseconds(ms);
 }
 
 int term_ctrl_c_pending()

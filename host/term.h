@@ -53,5 +53,7 @@ int term_cell(int row, int col, int *reverse = nullptr);
 // Sends pending output, then waits for the next key press; 0, or -1 when the
 // input has ended or failed.
 int term_read_key(TermKey &key);
+// Sets how long keys typed ahead may hold back the screen (100 ms).
+void term_set_typeahead_limit(int ms);
 // 1 when a Ctrl-C byte is waiting in the input (it is taken out); never waits.
 int term_ctrl_c_pending();

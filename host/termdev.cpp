@@ -91,6 +91,18 @@ void TtyDevice::close()
 int TtyDevice::read(unsigned char *buf, int size, int timeout_ms)
 {
     for (;;) {
+        if (timeout_ms < 0) {  // waiting without limit: the read itself waits
+            ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
+            if (n < 0 && errno == EINTR)
+                continue;  // a signal (the interrupt flag) is no key: wait on
+            if (n < 0 && errno == EAGAIN) {
+                struct pollfd p{Tty_in, POLLIN, 0};
+                if (poll(&p, 1, -1) < 0 && errno != EINTR)
+                    return -1;
+                continue;
+            }
+            return n > 0 ? static_cast<int>(n) : -1;  // 0: the terminal hung up
+        }
         struct pollfd p{Tty_in, POLLIN, 0};
         int r = poll(&p, 1, timeout_ms);
         if (r < 0 && errno == EINTR)
@@ -151,7 +163,7 @@ int ScriptDevice::read(unsigned char *buf, int size, int timeout_ms)
         }
         return -1;
     }
-    if (pos_ == 0 && timeout_ms > 0)
+    if (pos_ == 0 && (timeout_ms > 0 || (timeout_ms == 0 && entry_ > 0)))
         return 0;  // the pause between two bursts
     const std::string &e = script_[entry_];
     std::size_t n = std::min(e.size() - pos_, static_cast<std::size_t>(size));

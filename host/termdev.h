@@ -39,8 +39,9 @@ public:
 
 // Input from a script, output captured. Each script entry arrives as one burst:
 // a read that waits a limited time (the Escape timeout) does not run on into the
-// next entry, so an entry "\x1b" is a lone Escape. A read that waits without
-// limit or does not wait at all takes the next entry.
+// next entry, so an entry "\x1b" is a lone Escape. A read that does not wait at
+// all sees the first entry (typed before the program started) but no later one:
+// those come while the program waits for them without limit.
 class ScriptDevice : public TermDevice {
 public:
     explicit ScriptDevice(std::vector<std::string> script, bool keep_output = true);

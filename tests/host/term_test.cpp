@@ -58,13 +58,14 @@ TEST_F(TermTest, NothingChangedWritesNothing)
     term_put("abc");
     term_flush();
     EXPECT_EQ(dev->writes(), w + 1);
-    // The same text written again changes no cell: only the cursor moves back.
+    // The same text written again changes no cell: only the cursor moves back,
+    // the shortest way.
     std::size_t size = dev->output().size();
     term_move(3, 5);
     term_put("abc");
     term_move(3, 5);
     term_flush();
-    EXPECT_EQ(dev->output().substr(size), "\x1b[3;5H");
+    EXPECT_EQ(dev->output().substr(size), "\r\x1b[4C");
 }
 
 TEST_F(TermTest, TextVideoAndClearsReachTheTerminal)
@@ -392,6 +393,38 @@ TEST_F(TermTest, KeysComeFromTheDeviceAndEachReadFlushesOnce)
     EXPECT_EQ(k.value, 0x1F600u);
     EXPECT_EQ(term_read_key(k), -1);
     EXPECT_EQ(dev->writes(), w + 1);  // nothing new to show: no further writes
+}
+
+TEST_F(TermTest, KeysTypedAheadAreShownOnceTheyAreRead)
+{
+    // Three keys in one burst (a held key): the screens between them are not
+    // sent; when the input runs dry the last screen is, whole.
+    start({"\x1b[5~\x1b[5~\x1b[5~", "x"});
+    term_set_typeahead_limit(60000);  // however slowly this test runs
+    TermKey k;
+    term_move(1, 1);
+    term_put("first");
+    ASSERT_EQ(term_read_key(k), 0);  // the first screen goes out whatever waits
+    int w = dev->writes();
+    VtScreen vt(25, TERM_COLS);
+    vt.feed(dev->output());
+    std::size_t seen = dev->output().size();
+    for (const char *page : {"page two", "page three"}) {
+        term_move(1, 1);
+        term_put(page);
+        ASSERT_EQ(term_read_key(k), 0);
+        EXPECT_EQ(k.kind, KEY_VK);
+    }
+    EXPECT_EQ(dev->writes(), w);
+    term_move(2, 1);
+    term_put("last");
+    ASSERT_EQ(term_read_key(k), 0);  // the burst is used up: the screen is sent
+    EXPECT_EQ(k.value, 'x');
+    EXPECT_EQ(dev->writes(), w + 1);
+    vt.feed(std::string_view(dev->output()).substr(seen));
+    EXPECT_EQ(vt.row_text(1).substr(0, 10), "page three");
+    EXPECT_EQ(vt.row_text(2).substr(0, 4), "last");
+    term_set_typeahead_limit(100);
 }
 
 TEST_F(TermTest, CtrlCIsFoundAmongTypedKeys)

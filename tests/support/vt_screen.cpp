@@ -164,6 +164,9 @@ void VtScreen::csi(std::string_view params, char final)
         cur_row = std::min(arg(0, 1), rows_);
         cur_col = std::min(arg(1, 1), cols_);
         break;
+    case 'C':
+        cur_col = std::min(cur_col + std::max(arg(0, 1), 1), cols_);
+        break;
     case 'K':
         if (row(cur_row)[static_cast<std::size_t>(cur_col - 1)].text.empty() && cur_col > 1)
             row(cur_row)[static_cast<std::size_t>(cur_col - 2)] = Cell{};  // half a wide character

@@ -1,5 +1,5 @@
 // A small terminal emulator for tests: interprets the ECMA-48 output that the
-// terminal layer sends (cursor position, erase, SGR, scroll region, index and
+// terminal layer sends (cursor position and forward, CR, LF, erase, SGR, scroll region, index and
 // reverse index, UTF-8 or Shift-JIS text) into a grid of cells.
 #pragma once
 #include <string>
