@@ -284,6 +284,22 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
             ++end;
         if (is_wide(want[end]))
             ++end;  // the glyph covers its right half too
+        if (c > 0 && c < 8 && !(e.row == r && e.col >= 1 && e.col <= c + 1)) {
+            // Near the row's start, going to its first column and sending the
+            // cells before the change again may be shorter than moving there.
+            Emit over{{}, e.row, e.col, e.rev, e.rows}, move = over;
+            emit_move(over, r, 1);
+            emit_cells(over, want, 0, c - 1);
+            emit_video(over, want[c].rev);
+            emit_move(move, r, c + 1);
+            emit_video(move, want[c].rev);
+            if (over.out.size() < move.out.size()) {
+                e.out += over.out;
+                e.row = over.row;
+                e.col = over.col;
+                e.rev = over.rev;
+            }
+        }
         emit_move(e, r, c + 1);
         emit_cells(e, want, c, end);
         int next = end + 1;
