@@ -1,7 +1,8 @@
 // The test file of the whole-session benchmarks: 99,000 Shift-JIS lines with CR LF,
 // about 4 MB, every line 32 bytes long and every fifth 64 (so that the line store's
-// 32-byte chunks hold it), each starting with its number. Header-only, shared by the
-// pty bench programs so that mivo and vim are timed on the same text.
+// 32-byte chunks hold it), each starting with its number; shorter files of the same
+// kind on request. Header-only, shared by the pty bench programs so that mivo and
+// vim are timed on the same text.
 #pragma once
 #include <stdlib.h>
 #include <unistd.h>
@@ -61,21 +62,21 @@ inline void append_char(std::string &line, size_t room, Lcg &g)
 
 }  // namespace detail
 
-// The whole text: line n is "nnnnn " and filler up to 32 bytes (64 when n is a
-// multiple of 5, and for the last line), then CR LF.
-inline std::string make_test_text()
+// The whole text of lines lines: line n is "nnnnn " and filler up to 32 bytes (64
+// when n is a multiple of 5, and for the last line), then CR LF.
+inline std::string make_test_text(size_t lines = Test_lines)
 {
     std::string text;
-    text.reserve(Test_lines * 40);
+    text.reserve(lines * 40);
     detail::Lcg g;
     char num[16];
-    for (size_t i = 1; i <= Test_lines; ++i) {
-        size_t len = i % 5 == 0 || i == Test_lines ? 64 : 32;
+    for (size_t i = 1; i <= lines; ++i) {
+        size_t len = i % 5 == 0 || i == lines ? 64 : 32;
         std::snprintf(num, sizeof num, "%05zu ", i);
         std::string line = num;
         if (i == 1)
             line += std::string(First_marker) + " ";
-        if (i == Test_lines)
+        if (i == lines)
             line += std::string(Last_marker) + " " + Search_word + " ";
         while (line.size() < len)
             detail::append_char(line, len - line.size(), g);
@@ -84,17 +85,18 @@ inline std::string make_test_text()
     return text;
 }
 
-// The test file, written once into a private directory that goes at exit.
+// A test file of lines lines named name, written once into a private directory
+// that goes, with whatever else was put in it, at exit.
 class TestFile {
 public:
-    TestFile()
+    explicit TestFile(size_t lines = Test_lines, const std::string &name = "sjis-4mb.txt")
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "mivo-bench-XXXXXX").string();
         if (!mkdtemp(tmpl.data()))
             return;
         dir_ = tmpl;
-        path_ = dir_ + "/sjis-4mb.txt";
-        std::ofstream(path_, std::ios::binary) << make_test_text();
+        path_ = dir_ + "/" + name;
+        std::ofstream(path_, std::ios::binary) << make_test_text(lines);
     }
     ~TestFile()
     {
@@ -105,6 +107,7 @@ public:
     TestFile(const TestFile &) = delete;
     TestFile &operator=(const TestFile &) = delete;
     const std::string &path() const { return path_; }
+    const std::string &dir() const { return dir_; }
 
 private:
     std::string dir_, path_;
