@@ -38,6 +38,8 @@ int get_mark_id(Name_info &list, int fno, int letter, int &line)
 
 void upd_mark_inside(Name_info &list, int fno, int n, int d)
 {
+    if (list.name == nullptr && list.next == nullptr)
+        return;  // no marks: nothing to move (the common case, once per edited line)
     std::string prefix = file_prefix(fno);
     if (d < 0)
         del_mark_outside(list, fno, n, n);

@@ -112,7 +112,7 @@ const char *put_buff(int no, std::string_view text)
 
 const char *put_buff2(int no, int32_t id)
 {
-    std::array<char, BF_LINEMAX + 1> line{};
+    std::array<char, BF_LINEMAX + 1> line;  // bf_getcmd fills it (no zeroing per yanked line)
     int32_t len = bf_getcmd(id, line);
     if (len < 0) {
         Err_cd = -1;

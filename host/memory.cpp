@@ -1,0 +1,62 @@
+// Heap growth prepared in bulk: mallopt keeps the heap growing in 4 MB steps
+// (never giving memory back in small pieces), and each new stretch is advised
+// for huge pages and faulted in with one call.
+#include "host/memory.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it harmlessly
+#endif
+
+namespace {
+
+constexpr std::size_t HEAP_STEP = 4u << 20;  // least growth of the heap
+constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
+constexpr std::uintptr_t PAGE = 4096;
+char *Heap_ready = nullptr;  // the heap is ready up to here
+bool Tuned = false;
+
+// Prepares [from, to) of the heap.
+void prepare(char *from, char *to)
+{
+    auto a = reinterpret_cast<std::uintptr_t>(from);
+    auto b = reinterpret_cast<std::uintptr_t>(to);
+    std::uintptr_t ha = (a + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1), hb = b & ~(HUGE_PAGE - 1);
+    if (ha < hb)
+        madvise(reinterpret_cast<void *>(ha), hb - ha, MADV_HUGEPAGE);
+    std::uintptr_t pa = a & ~(PAGE - 1), pb = (b + PAGE - 1) & ~(PAGE - 1);
+    if (pa < pb)
+        madvise(reinterpret_cast<void *>(pa), pb - pa, MADV_POPULATE_WRITE);
+}
+
+}  // namespace
+
+void mem_tune()
+{
+    if (Tuned)
+        return;
+    Tuned = true;
+    // Blocks of any size come from the heap, which keeps freed memory for reuse
+    // instead of mapping and unmapping it (each time faulting its pages anew).
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
+    Heap_ready = static_cast<char *>(sbrk(0));
+}
+
+void mem_prepare()
+{
+    if (!Tuned)
+        return;
+    char *top = static_cast<char *>(sbrk(0));
+    if (top == reinterpret_cast<char *>(-1))
+        return;
+    if (top > Heap_ready)
+        prepare(Heap_ready, top);
+    Heap_ready = top;
+}
