@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <chrono>
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,12 +151,18 @@ inline std::vector<char *> c_strings(std::vector<std::string> &v)
     return p;
 }
 
+// The first line of a small file (a /proc entry), read with plain system calls:
+// the runner asks after every key, so this must cost little.
 inline std::string read_small_file(const std::string &path)
 {
-    std::ifstream in(path);
-    std::string s;
-    std::getline(in, s);
-    return s;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char buf[1024];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    std::string_view s(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    return std::string(s.substr(0, s.find('\n')));
 }
 
 // Kernel wait points of a process blocked for input on a terminal: read,

@@ -1,7 +1,9 @@
 // Reading a text file into the line store, line by line, whatever its line ends.
 #include "files/readtext.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "codes/eucjis.h"
 #include "codes/sjis.h"
@@ -108,9 +110,8 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     if (reset)
         rd_reset();
     rd_fill(fp);
-    std::string nm(name);
     if (Rd_err) {
-        msg = msgf("\"%s\f: cannot edit ", nm.c_str());
+        msg = msgf("\"%s\f: cannot edit ", std::string(name).c_str());
         return std::nullopt;
     }
     std::string_view rest(Rd_buf);
@@ -127,7 +128,7 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     if (cr != std::string_view::npos) {
         if (cr + 1 < seg.size() && seg[cr + 1] == '\r') {
             std::string text(seg.substr(0, lf == std::string_view::npos ? seg.size() : lf));
-            msg = msgf("\"%s\f: illegal line found: \"%s\f", nm.c_str(), text.c_str());
+            msg = msgf("\"%s\f: illegal line found: \"%s\f", std::string(name).c_str(), text.c_str());
             return std::nullopt;
         }
         line = seg.substr(0, cr);
@@ -142,11 +143,11 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
 
     // An empty text before a lone CR can only start a physical line.
     if ((line.empty() && eol == EOL_CR) || (!line.empty() && line.front() == '\0')) {
-        msg = msgf("\"%s\f: null line found! ", nm.c_str());
+        msg = msgf("\"%s\f: null line found! ", std::string(name).c_str());
         return std::nullopt;
     }
     if (chk_text(line) >= 0) {
-        msg = msgf(n < 0 ? "\"%s\f: not a text file " : "\"%s\f: cannot edit ", nm.c_str());
+        msg = msgf(n < 0 ? "\"%s\f: not a text file " : "\"%s\f: cannot edit ", std::string(name).c_str());
         return std::nullopt;
     }
     return line;
@@ -201,21 +202,20 @@ static void rd_reset()
 // Reads on until the untaken bytes hold a line feed, fill a chunk, or the file ends.
 static void rd_fill(std::FILE *fp)
 {
-    if (Rd_buf.find('\n', Rd_pos) != std::string::npos)
+    if (std::memchr(Rd_buf.data() + Rd_pos, '\n', Rd_buf.size() - Rd_pos) != nullptr)
         return;
-    if (Rd_pos >= READ_CHUNK || Rd_pos == Rd_buf.size()) {
-        Rd_buf.erase(0, Rd_pos);
-        Rd_pos = 0;
-    }
-    while (!Rd_eof && Rd_buf.size() - Rd_pos < READ_CHUNK) {
-        int c = getc_unlocked(fp);
-        if (c == EOF) {
+    // What was taken goes only when more must be read: once per block.
+    Rd_buf.erase(0, Rd_pos);
+    Rd_pos = 0;
+    std::array<char, 65536> block;
+    while (!Rd_eof && Rd_buf.size() < READ_CHUNK) {
+        std::size_t got = std::fread(block.data(), 1, block.size(), fp);
+        if (got < block.size()) {
             Rd_eof = true;
             Rd_err = std::ferror(fp) != 0;
-            break;
         }
-        Rd_buf += static_cast<char>(c);
-        if (c == '\n')
+        Rd_buf.append(block.data(), got);
+        if (std::memchr(block.data(), '\n', got) != nullptr)
             break;
     }
 }

@@ -371,20 +371,20 @@ void emit_scroll(Emit &e, int top, int bottom, int n, int rows)
 
 int fill_input(int timeout_ms)
 {
-    std::array<unsigned char, 256> buf;
+    std::array<unsigned char, 4096> buf;
     int n = term_device().read(buf.data(), static_cast<int>(buf.size()), timeout_ms);
     if (n > 0)
         Inq.append(reinterpret_cast<const char *>(buf.data()), static_cast<std::size_t>(n));
     return n;
 }
 
-// Whether a whole key is already waiting to be read.
+// Whether a whole key is already waiting to be read. Only keys already read
+// count: a read takes all the terminal holds, so keys that come faster than they
+// are handled pile up here without another call.
 bool key_waiting()
 {
-    if (!term_is_open() || (term_is_utf8() ? 1 : 0) != Utf8)
+    if (Inq.empty() || !term_is_open() || (term_is_utf8() ? 1 : 0) != Utf8)
         return false;  // the flush sets the character set the keys are read in
-    if (Inq.empty() && fill_input(0) <= 0)
-        return false;
     return decode_term_key(Inq, true, Utf8).used > 0;
 }
 

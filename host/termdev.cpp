@@ -27,6 +27,8 @@ static volatile std::sig_atomic_t Tty_raw;   // 1 while the terminal is in raw m
 static pid_t Tty_pid;                        // the process that may restore it
 static int Err_saved = -1;                   // the real standard error while it is held back
 static int Err_held = -1;                    // file that holds standard error meanwhile
+static volatile std::sig_atomic_t Tty_resized = 1;  // the window size must be asked again
+static int Tty_rows = 0;                     // the window's rows as last asked
 
 // Leaves the alternate screen with normal video, no scroll region and a visible cursor.
 static const char Leave_seq[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
@@ -125,10 +127,13 @@ int TtyDevice::write(std::string_view bytes)
 
 int TtyDevice::rows()
 {
-    struct winsize ws{};
-    if (ioctl(Tty_out, TIOCGWINSZ, &ws) != 0)
-        return 0;
-    return ws.ws_row;
+    // Asked once, and again after each SIGWINCH, not on every screen sent.
+    if (Tty_resized) {
+        Tty_resized = 0;
+        struct winsize ws{};
+        Tty_rows = ioctl(Tty_out, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
+    }
+    return Tty_rows;
 }
 
 // ---- The scripted terminal ----
@@ -318,8 +323,19 @@ static void fatal_signal(int sig)
     errno = saved;
 }
 
+static void window_resized(int)
+{
+    Tty_resized = 1;
+}
+
 static void install_fatal_handlers()
 {
+    struct sigaction winch{};
+    winch.sa_handler = window_resized;
+    sigemptyset(&winch.sa_mask);
+    winch.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &winch, nullptr);
+    Tty_resized = 1;
     static const int sigs[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
     for (int s : sigs) {
         struct sigaction old{};
