@@ -60,3 +60,22 @@ void mem_prepare()
         prepare(Heap_ready, top);
     Heap_ready = top;
 }
+
+void *mem_chunk(std::size_t n)
+{
+    // Twice the size is mapped and cut down to an aligned stretch; its pages are
+    // zero and taken from the system only when first touched.
+    std::size_t span = n + HUGE_PAGE;
+    void *m = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED)
+        return nullptr;
+    auto a = reinterpret_cast<std::uintptr_t>(m);
+    std::uintptr_t start = (a + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    if (start > a)
+        munmap(m, start - a);
+    std::uintptr_t end = start + n, mend = a + span;
+    if (mend > end)
+        munmap(reinterpret_cast<void *>(end), mend - end);
+    madvise(reinterpret_cast<void *>(start), n, MADV_HUGEPAGE);
+    return reinterpret_cast<void *>(start);
+}

@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t GRAIN = 16;            // size classes step by this (and align to it)
 constexpr std::size_t HEADER = 16;           // before each block: its class, 0 for a large block
 constexpr std::size_t POOL_MAX = 4096;       // largest block served from the pools (a store page)
-constexpr std::size_t CHUNK = 1u << 20;      // pools take memory in chunks of this size
+constexpr std::size_t CHUNK = 2u << 20;      // pools take memory in chunks of this size (a huge page)
 constexpr std::size_t CLASSES = POOL_MAX / GRAIN + 1;
 
 // A free block links to the next free block of its class.
@@ -69,7 +69,9 @@ char *pool_block(std::size_t c)
     }
     std::size_t need = HEADER + c * GRAIN;
     if (Chunk_left < need) {  // the rest of the old chunk is left unused
-        Chunk_at = static_cast<char *>(checked_calloc(CHUNK, CHUNK));
+        Chunk_at = static_cast<char *>(mem_chunk(CHUNK));
+        if (Chunk_at == nullptr)
+            out_of_memory(CHUNK);
         Chunk_left = CHUNK;
     }
     char *b = Chunk_at + HEADER;
@@ -93,6 +95,7 @@ void *getmem(std::size_t n)
     else
         b = static_cast<char *>(checked_calloc(HEADER + n, n)) + HEADER;
     std::memcpy(b - HEADER, &c, sizeof c);
+    mem_prepare();  // heap growth by other allocations meanwhile
     return b;
 }
 
