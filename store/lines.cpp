@@ -58,11 +58,22 @@ int red_data(std::string_view src, std::span<char> dst)
     if (dst.empty())
         return 0;
     std::size_t q = 0;
-    for (std::size_t i = 0; i < src.size() && src[i] != '\0' && q + 1 < dst.size(); i++) {
-        // Fill bytes (after a TAB or stray) and markers only shape the screen.
-        if (src[i] == DISP_FILL || src[i] == DISP_MARK)
-            continue;
-        dst[q++] = src[i];
+    for (std::size_t i = 0; i < src.size() && src[i] != '\0' && q + 1 < dst.size();) {
+        // Fill bytes (after a TAB or stray) and markers only shape the screen; the
+        // plain stretches between them are copied whole.
+        std::size_t j = i;
+        while (j < src.size() && static_cast<unsigned char>(src[j]) > DISP_MARK)
+            ++j;
+        std::size_t n = std::min(j - i, dst.size() - 1 - q);
+        std::memcpy(dst.data() + q, src.data() + i, n);
+        q += n;
+        i += n;
+        if (i < j)
+            break;  // the target is full
+        if (i < src.size() && (src[i] == DISP_FILL || src[i] == DISP_MARK))
+            ++i;
+        else if (i < src.size() && src[i] != '\0' && q + 1 < dst.size())
+            dst[q++] = src[i++];  // another control byte is text
     }
     dst[q] = '\0';
     return 0;

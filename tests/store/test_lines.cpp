@@ -369,3 +369,28 @@ TEST_F(EditPrimitives, AFullStoreEndsTheRun)
 }
 
 }  // namespace
+
+// The file form drops fill bytes and markers, keeps every other byte (other
+// control bytes too), stops at a NUL and never runs past a small target.
+TEST(RedData, DropsOnlyFillAndMarkers)
+{
+    const std::string F(1, DISP_FILL), M(1, DISP_MARK);
+    struct Case {
+        std::string disp, file;
+    } cases[] = {
+        {"plain text", "plain text"},
+        {"a\t" + F + F + "b", "a\tb"},
+        {M + "\x82\xa0" + M + "\x8a\xbf", "\x82\xa0\x8a\xbf"},
+        {"x\x01y\x06z", "x\x01y\x06z"},
+        {F + M + F, ""},
+        {std::string("ab\0cd", 5), "ab"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(reduce(c.disp), c.file) << c.disp;
+    for (std::size_t size : {1u, 2u, 4u, 5u}) {
+        std::vector<char> small(size, 'Z');
+        red_data("a" + F + "\x01" + "bcdef", small);
+        std::string got(small.data());
+        EXPECT_EQ(got, std::string("a\x01" "bcdef").substr(0, size - 1)) << size;
+    }
+}
