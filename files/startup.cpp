@@ -2,6 +2,7 @@
 #include "files/startup.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -269,6 +270,9 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
     if (argc == 2 && std::string_view(argv[1]) == "-usage")
         return put_usage(1) == 0 ? 0 : 1;
 
+    // A write past a file-size limit fails with "writing error " like any other
+    // failed write; the signal would end the run and lose the unsaved changes.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (keyfil != nullptr)
         Keyfil = keyfil;
     else

@@ -121,6 +121,7 @@ TEST_F(Interp, Refusals)
              {"1,5wq", "illegal command "},
              {"1,5 wq", "illegal command "},
              {"wq f", "illegal command "},
+             {"wq 1,2", "illegal command "},
              {"wq -E f", "\"-E f\f: invalid parameter with 'wq' command "},
              {"w! >> f", "illegal command "},
              {"wq! >>", "illegal command "},

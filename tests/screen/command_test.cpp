@@ -3,6 +3,8 @@
 // file itself, another file, or the end of one) and q / wq end the run.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,29 @@ TEST(Commands, PartOfItsOwnFileOnlyWithBang)
     EXPECT_NE(r.screen.text(24), "") << r.screen.dump();
     r = edit(numbered(8), cmd("1,5w!"));
     EXPECT_EQ(file(r, "t.txt"), numbered(5));
+}
+
+TEST(Commands, AWritePastTheFileSizeLimitFailsAndKeepsTheChanges)
+{
+    // The run has a 64-byte file-size limit: the write fails, the run goes on
+    // with its changes, and the file on disk is as it was.
+    harness::Run run;
+    run.args = {"t.txt"};
+    run.files["t.txt"] = numbered(40);
+    run.keys = seq({cmd("2,2d"), cmd("w"), cmd("q")});
+    run.body = [] {
+        rlimit small{64, 64};
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0)
+            return 99;
+        return harness::program({"t.txt"});
+    };
+    auto r = harness::run(run);
+    EXPECT_EQ(r.status, harness::SCRIPT_END);  // still running: q was refused
+    EXPECT_TRUE(rows(r.screen, 24, {"this is modified"})) << r.screen.dump();
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:L1", "     2:L3"})) << r.screen.dump();
+    EXPECT_NE(r.term_out.find("writing error"), std::string::npos);
+    EXPECT_EQ(file(r, "t.txt"), numbered(40));
+    EXPECT_EQ(r.files.size(), 1u) << "a temporary file was left";
 }
 
 TEST(Commands, QuitRefusedWhenModifiedAndWqWritesAndEnds)
