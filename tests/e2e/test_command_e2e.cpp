@@ -45,23 +45,16 @@ std::string read_file(const std::filesystem::path &p)
     return s.str();
 }
 
-class CommandE2e : public ::testing::Test {
+class CommandE2e : public e2e::TmuxTest {
 protected:
     void SetUp() override
     {
-        if (!e2e::tmux_available())
-            GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("mivo-cmd-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        TmuxTest::SetUp();
+        if (IsSkipped())
+            return;
         for (int i = 1; i <= Lines; ++i)
             original += file_line(i);
-        std::ofstream(dir / "f.txt", std::ios::binary) << original;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, ec);
+        write("f.txt", original);
     }
     // Opens the command line, types a command and Enter.
     static ::testing::AssertionResult command(Tmux &t, std::string_view line)
@@ -74,7 +67,6 @@ protected:
             return ::testing::AssertionFailure() << "send-keys failed";
         return ::testing::AssertionSuccess();
     }
-    std::filesystem::path dir;
     std::string original;
 };
 

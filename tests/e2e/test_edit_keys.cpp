@@ -15,14 +15,13 @@ namespace {
 
 using e2e::Tmux;
 
-class EditKeys : public ::testing::Test {
+class EditKeys : public e2e::TmuxTest {
 protected:
     void SetUp() override
     {
-        if (!e2e::tmux_available())
-            GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("mivo-keys-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
+        TmuxTest::SetUp();
+        if (IsSkipped())
+            return;
         // 60 lines; line 2 holds three double-byte characters (Shift-JIS) and a TAB.
         std::ofstream f(dir / "t.txt", std::ios::binary);
         for (int i = 1; i <= 60; ++i) {
@@ -30,11 +29,6 @@ protected:
             std::snprintf(buf, sizeof buf, "L%03d", i);
             f << (i > 1 ? "\r\n" : "") << (i == 2 ? std::string("\x93\xfa\x96\x7b\x8c\xea\tx") : std::string(buf));
         }
-    }
-    void TearDown() override
-    {
-        if (!dir.empty())
-            std::filesystem::remove_all(dir);
     }
     // Starts the editor on t.txt from a shell and waits for its status line.
     void open(Tmux &t)
@@ -54,7 +48,6 @@ protected:
         return t.wait_row(23, "\"t.txt\": column = " + std::to_string(col) + ", data column = " +
                                   std::to_string(data));
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(EditKeys, ArrowsHomeEndTabAndShiftTab)

@@ -14,25 +14,8 @@ namespace {
 
 using e2e::Tmux;
 
-class PageE2e : public ::testing::Test {
+class PageE2e : public e2e::TmuxTest {
 protected:
-    void SetUp() override
-    {
-        if (!e2e::tmux_available())
-            GTEST_SKIP() << "tmux is not installed";
-        dir = std::filesystem::temp_directory_path() / ("mivo-page-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void write(const std::string &name, const std::string &bytes)
-    {
-        std::ofstream f(dir / name, std::ios::binary);
-        f << bytes;
-    }
     // The text of cells [col, col + n) of a row of a capture, wide characters once.
     static std::string cells_text(const std::vector<std::vector<e2e::Cell>> &g, int row, int col, int n)
     {
@@ -41,7 +24,6 @@ protected:
             s += g.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(c)).text;
         return s;
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(PageE2e, ShiftJisPageInItsColumnsAndTheShellScreenBack)

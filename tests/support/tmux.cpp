@@ -518,4 +518,26 @@ int Tmux::exit_status()
     return code >= 0 ? code : sig > 0 ? 128 + sig : -2;
 }
 
+void TmuxTest::SetUp()
+{
+    if (!tmux_available())
+        GTEST_SKIP() << "tmux is not installed";
+    static int serial = 0;
+    dir = std::filesystem::temp_directory_path() /
+          ("mivo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
+    std::filesystem::create_directories(dir);
+}
+
+void TmuxTest::TearDown()
+{
+    std::error_code ec;
+    if (!dir.empty())
+        std::filesystem::remove_all(dir, ec);
+}
+
+void TmuxTest::write(const std::string &name, const std::string &bytes) const
+{
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+}
+
 }  // namespace e2e

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -115,6 +116,17 @@ private:
     bool started_ = false;       // a session exists
     std::string last_;           // last screen read
     std::chrono::milliseconds limit_;
+};
+
+// A test that needs tmux and a private working directory: skipped where tmux
+// is missing; the directory goes when the test ends.
+class TmuxTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes a file of the directory with exactly these bytes.
+    void write(const std::string &name, const std::string &bytes) const;
+    std::filesystem::path dir;  // the working directory of the test
 };
 
 }  // namespace e2e
