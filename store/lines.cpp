@@ -30,7 +30,8 @@ static std::size_t text_len(std::span<const char> s);
 static std::int32_t read_expanded(std::int32_t id, std::span<char> target);
 static int chunk_used(std::int32_t id);
 static int line_ok(std::int32_t id);
-static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf);
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len);
+static std::size_t reduce(std::string_view src, std::span<char> dst);
 static void shift_anchors(int n, int d);
 static void overflowed();
 
@@ -55,6 +56,13 @@ int exp_data_add(std::span<char> src, std::span<char> dst)
 
 int red_data(std::string_view src, std::span<char> dst)
 {
+    reduce(src, dst);
+    return 0;
+}
+
+// The file form of src into dst (NUL-terminated, cut to fit); its length.
+static std::size_t reduce(std::string_view src, std::span<char> dst)
+{
     if (dst.empty())
         return 0;
     std::size_t q = 0;
@@ -76,7 +84,7 @@ int red_data(std::string_view src, std::span<char> dst)
             dst[q++] = src[i++];  // another control byte is text
     }
     dst[q] = '\0';
-    return 0;
+    return q;
 }
 
 int org_data_pos(int p, std::string_view line)
@@ -178,7 +186,8 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
-    int len = store_form(text, buf);
+    std::size_t file_len = 0;
+    int len = store_form(text, buf, file_len);
     if (len < 0)
         return -1;
     std::int32_t id = bf_inscmd(after, std::string_view(buf.data(), len));
@@ -188,7 +197,7 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
         sig_progerr();
     }
     Modify_flag = 1;
-    int rc = putlog(2, after, std::string_view(buf.data()), Edit_no);
+    int rc = putlog(2, after, std::string_view(buf.data(), file_len), Edit_no);
     if (n != -1)
         shift_anchors(n, 1);
     return rc < 0 ? -1 : id;
@@ -204,7 +213,8 @@ int update_data(std::int32_t id, std::string_view text)
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
-    int len = store_form(text, buf);
+    std::size_t file_len = 0;
+    int len = store_form(text, buf, file_len);
     if (len < 0)
         return -1;
     if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0) {
@@ -213,7 +223,7 @@ int update_data(std::int32_t id, std::string_view text)
         sig_progerr();
     }
     Modify_flag = 1;
-    return putlog(1, id, std::string_view(buf.data()), Edit_no) < 0 ? -1 : 0;
+    return putlog(1, id, std::string_view(buf.data(), file_len), Edit_no) < 0 ? -1 : 0;
 }
 
 // ---- Helpers ----
@@ -299,10 +309,10 @@ static int line_ok(std::int32_t id)
 
 // The file form of a display-form text in buf; its stored length (an empty line is
 // one NUL), or -1 after a message when it is longer than a line may be.
-static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf)
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len)
 {
-    red_data(text, buf);
-    int len = static_cast<int>(std::strlen(buf.data()));
+    file_len = reduce(text, buf);
+    int len = static_cast<int>(file_len);
     if (len >= LINE_SIZE - 1) {
         if (!Log_resave)
             errmsg("program error");
