@@ -1,6 +1,7 @@
 // Reading a text file into the line store, line by line, whatever its line ends.
 #include "files/readtext.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +36,7 @@ static int read_lines(std::FILE *fp, const std::string &name, int n, int limit);
 static int convert_line(std::string_view &text, int code, int no, std::string &out);
 static int line_error(std::string_view line, int no, const std::string &name);
 static int disp_len(std::string_view line);
+static std::size_t disp_bound(std::string_view line);
 static Edinf_rec *record(int n);
 
 int set_text(int n, int announce)
@@ -155,11 +157,9 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
 
 int chk_text(std::string_view buf)
 {
+    // The refused bytes are all below 0x40, so none of them can be the second
+    // byte of a double-byte character: the first one anywhere is the answer.
     for (std::size_t i = 0; i < buf.size(); i++) {
-        if (is_dbl_char(buf, i)) {
-            i++;  // a double-byte character is taken whole
-            continue;
-        }
         switch (buf[i]) {
         case '\0':
         case 0x07:
@@ -365,11 +365,23 @@ static int convert_line(std::string_view &text, int code, int no, std::string &o
 // Reports a line that is too long as stored or as shown; 0 when it fits.
 static int line_error(std::string_view line, int no, const std::string &name)
 {
-    if (line.size() < static_cast<std::size_t>(TEXT_LINE_MAX) && disp_len(line) < DISP_LINE_MAX)
+    if (line.size() < static_cast<std::size_t>(TEXT_LINE_MAX) &&
+        (disp_bound(line) < DISP_LINE_MAX || disp_len(line) < DISP_LINE_MAX))
         return 0;
     std::string text(line);
     errmsg(msgf("%d: \"%.100s\f: too long data of \"%s\f", no, text.c_str(), name.c_str()));
     return -1;
+}
+
+// A bound on the length of the line's display form that needs no walk over its
+// characters: a byte takes one column, a double-byte character at most three
+// (with its row-end marker), a TAB at most a tab length.
+static std::size_t disp_bound(std::string_view line)
+{
+    const std::size_t tab = Tab_len > 0 ? static_cast<std::size_t>(Tab_len) : 8;
+    if (std::memchr(line.data(), '\t', line.size()) != nullptr)
+        return line.size() * std::max<std::size_t>(tab, 2);
+    return line.size() + line.size() / 2 + 1;
 }
 
 // Length of the line's display form (tabs to their stops, a marker before a
