@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -167,14 +168,23 @@ GlyphRow render_row(const Row &r)
     return g;
 }
 
-// Appends "ESC [ n c", or "ESC [ c" when n is 1.
-void append_csi(std::string &out, int n, char c)
-{
-    out += "\x1b[";
-    if (n != 1)
-        out += std::to_string(n);
-    out += c;
-}
+// A short control sequence, built without the heap.
+struct Seq {
+    std::array<char, 32> b{};
+    std::size_t n = 0;
+    void put(char c) { b[n++] = c; }
+    void num(int v) { n = static_cast<std::size_t>(std::to_chars(b.data() + n, b.data() + b.size(), v).ptr - b.data()); }
+    // "ESC [ n c", or "ESC [ c" when n is 1.
+    void csi(int v, char c)
+    {
+        put('\x1b');
+        put('[');
+        if (v != 1)
+            num(v);
+        put(c);
+    }
+    std::string_view view() const { return {b.data(), n}; }
+};
 
 // Whether a line feed at the terminal's cursor only moves it down a row (it
 // scrolls at the bottom of the scroll region).
@@ -190,26 +200,30 @@ void emit_move(Emit &e, int row, int col)
 {
     if (e.row == row && e.col == col)
         return;
-    std::string best = "\x1b[";
+    Seq best, alt;
+    best.put('\x1b');
+    best.put('[');
     if (row != 1 || col != 1) {
-        best += std::to_string(row);
-        if (col != 1)
-            best += ';' + std::to_string(col);
+        best.num(row);
+        if (col != 1) {
+            best.put(';');
+            best.num(col);
+        }
     }
-    best += 'H';
-    std::string alt;
+    best.put('H');
     if (e.row == row && e.col >= 1 && col > e.col) {
-        append_csi(alt, col - e.col, 'C');
+        alt.csi(col - e.col, 'C');
     } else if (e.row == row) {  // also from the pending wrap after the last column
-        alt = "\r";
+        alt.put('\r');
         if (col > 1)
-            append_csi(alt, col - 1, 'C');
+            alt.csi(col - 1, 'C');
     } else if (row == e.row + 1 && lf_moves(e)) {
-        alt = "\r\n";
+        alt.put('\r');
+        alt.put('\n');
         if (col > 1)
-            append_csi(alt, col - 1, 'C');
+            alt.csi(col - 1, 'C');
     }
-    e.out += !alt.empty() && alt.size() < best.size() ? alt : best;
+    e.out += alt.n != 0 && alt.n < best.n ? alt.view() : best.view();
     e.row = row;
     e.col = col;
 }
@@ -518,6 +532,7 @@ int term_flush()
     if (rows <= 0 || rows > TERM_ROWS)
         rows = TERM_ROWS;
     Emit e;
+    e.out.reserve(8192);  // a whole screen of double-byte text fits
     e.rows = rows;
     e.row = Term_row;
     e.col = Term_col;
