@@ -317,14 +317,6 @@ TEST_F(Interp, PasteNeedsTheCommonBuffer)
     Out o = run("3p");
     EXPECT_EQ(o.rc, -1);
     EXPECT_EQ(o.msg, shown("buffer is empty "));
-    if (find_cmd_row('p')->handler != nullptr)
-        GTEST_SKIP() << "the paste runs: its own tests cover it";
-    past_kind = PAST_LINES;
-    o = run("3p 5");
-    EXPECT_EQ(Cmd.value[0], 5) << "slot 0 holds the target line";
-    EXPECT_EQ(Cmd.value[2], 3) << "slot 2 holds the buffer";
-    o = run("3p 22");
-    EXPECT_EQ(o.msg, shown("22: line is invalid "));
 }
 
 TEST_F(Interp, FailedLinesAreNotRepeated)
