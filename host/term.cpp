@@ -270,6 +270,25 @@ void emit_cells(Emit &e, const GlyphRow &want, int from, int to)
     e.col = to + 2 > TERM_COLS ? 0 : to + 2;
 }
 
+// Gets the cursor to cell `to` of row r (1-based) with the video of that cell,
+// either by moving there or by sending cells [from, to) again from cell `from`,
+// whichever costs fewer bytes (a tie goes to sending when tie_sends).
+void resend_if_shorter(Emit &e, int r, const GlyphRow &want, int from, int to, bool tie_sends)
+{
+    Emit over{{}, e.row, e.col, e.rev, e.rows}, move = over;
+    emit_move(over, r, from + 1);
+    emit_cells(over, want, from, to - 1);
+    emit_video(over, want[to].rev);
+    emit_move(move, r, to + 1);
+    emit_video(move, want[to].rev);
+    if (over.out.size() < move.out.size() || (tie_sends && over.out.size() == move.out.size())) {
+        e.out += over.out;
+        e.row = over.row;
+        e.col = over.col;
+        e.rev = over.rev;
+    }
+}
+
 // Sends the cells of row r (1-based) that differ between want and the terminal.
 // Unchanged cells between two changes are sent again when that costs fewer bytes
 // than moving the cursor over them.
@@ -298,39 +317,17 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
             ++end;
         if (is_wide(want[end]))
             ++end;  // the glyph covers its right half too
-        if (c > 0 && c < 8 && !(e.row == r && e.col >= 1 && e.col <= c + 1)) {
-            // Near the row's start, going to its first column and sending the
-            // cells before the change again may be shorter than moving there.
-            Emit over{{}, e.row, e.col, e.rev, e.rows}, move = over;
-            emit_move(over, r, 1);
-            emit_cells(over, want, 0, c - 1);
-            emit_video(over, want[c].rev);
-            emit_move(move, r, c + 1);
-            emit_video(move, want[c].rev);
-            if (over.out.size() < move.out.size()) {
-                e.out += over.out;
-                e.row = over.row;
-                e.col = over.col;
-                e.rev = over.rev;
-            }
-        }
+        // Near the row's start, going to its first column and sending the cells
+        // before the change again may be shorter than moving there.
+        if (c > 0 && c < 8 && !(e.row == r && e.col >= 1 && e.col <= c + 1))
+            resend_if_shorter(e, r, want, 0, c, false);
         emit_move(e, r, c + 1);
         emit_cells(e, want, c, end);
         int next = end + 1;
         while (next < TERM_COLS && !send[next])
             ++next;
-        if (next < TERM_COLS && e.col != 0) {
-            Emit over{{}, e.row, e.col, e.rev, e.rows}, move = over;
-            emit_cells(over, want, end + 1, next - 1);
-            emit_video(over, want[next].rev);
-            emit_move(move, r, next + 1);
-            emit_video(move, want[next].rev);
-            if (over.out.size() <= move.out.size()) {
-                e.out += over.out;
-                e.col = over.col;
-                e.rev = over.rev;
-            }
-        }
+        if (next < TERM_COLS && e.col != 0)  // the unchanged cells up to the next change
+            resend_if_shorter(e, r, want, end + 1, next, true);
         c = next;
     }
     if (clear) {
