@@ -35,8 +35,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
         errmsg("cannot write LOG data ");
         return -1;
     }
-    // "type id text\n" and "<log name>.<seq>", built without temporaries: a big
-    // paste writes one record per line.
+    // "type id text\n", built in place: a big paste writes one record per line.
     std::array<char, LINE_SIZE + 32> value;
     char *v = std::to_chars(value.data(), value.data() + 24, type).ptr;
     *v++ = ' ';
@@ -51,20 +50,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
     v += text.size();
     *v++ = '\n';
     r->log_seq++;
-    std::string_view log_name(r->log_name);
-    std::array<char, 64> name_buf;
-    std::string name_long;
-    std::string_view name;
-    if (log_name.size() + 16 <= name_buf.size()) {
-        std::memcpy(name_buf.data(), log_name.data(), log_name.size());
-        char *e = name_buf.data() + log_name.size();
-        *e++ = '.';
-        e = std::to_chars(e, name_buf.data() + name_buf.size(), r->log_seq).ptr;
-        name = std::string_view(name_buf.data(), static_cast<std::size_t>(e - name_buf.data()));
-    } else {
-        name_long = std::string(log_name) + '.' + std::to_string(r->log_seq);
-        name = name_long;
-    }
+    std::string name = std::string(r->log_name) + '.' + std::to_string(r->log_seq);
     std::string_view val(value.data(), static_cast<std::size_t>(v - value.data()));
     // Names are unique by construction: append at the list's tail without a search
     // (the append position is kept while no other list is appended to).
