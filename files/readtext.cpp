@@ -27,7 +27,7 @@ static bool Rd_eof = false;     // the file has no more bytes
 static bool Rd_err = false;     // reading the file failed
 
 static void rd_reset();
-static void rd_fill(std::FILE *fp);
+static std::size_t rd_fill(std::FILE *fp);
 static std::string unquote(std::string_view name);
 static int open_failed(const std::string &name, Edinf_rec *r);
 static int head_check(std::FILE *fp, const std::string &name);
@@ -111,7 +111,7 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     eol = EOL_NONE;
     if (reset)
         rd_reset();
-    rd_fill(fp);
+    std::size_t lf = rd_fill(fp);
     if (Rd_err) {
         msg = msgf("\"%s\f: cannot edit ", std::string(name).c_str());
         return std::nullopt;
@@ -122,7 +122,6 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
         return std::nullopt;
 
     // The physical line runs to its line feed; its first CR, if any, ends the line.
-    std::size_t lf = rest.find('\n');
     std::string_view seg = rest.substr(0, lf == std::string_view::npos ? rest.size() : lf + 1);
     std::size_t cr = seg.find('\r');
     std::string_view line = seg;
@@ -199,11 +198,14 @@ static void rd_reset()
     Rd_err = false;
 }
 
-// Reads on until the untaken bytes hold a line feed, fill a chunk, or the file ends.
-static void rd_fill(std::FILE *fp)
+// Reads on until the untaken bytes hold a line feed, fill a chunk, or the file
+// ends; where the first line feed lies among the untaken bytes, or npos.
+static std::size_t rd_fill(std::FILE *fp)
 {
-    if (std::memchr(Rd_buf.data() + Rd_pos, '\n', Rd_buf.size() - Rd_pos) != nullptr)
-        return;
+    std::string_view rest = std::string_view(Rd_buf).substr(Rd_pos);
+    std::size_t lf = rest.find('\n');
+    if (lf != std::string_view::npos || Rd_eof)
+        return lf;
     // What was taken goes only when more must be read: once per block.
     Rd_buf.erase(0, Rd_pos);
     Rd_pos = 0;
@@ -214,10 +216,12 @@ static void rd_fill(std::FILE *fp)
             Rd_eof = true;
             Rd_err = std::ferror(fp) != 0;
         }
+        std::size_t at = Rd_buf.size();
         Rd_buf.append(block.data(), got);
-        if (std::memchr(block.data(), '\n', got) != nullptr)
-            break;
+        if (const void *p = std::memchr(block.data(), '\n', got))
+            return at + static_cast<std::size_t>(static_cast<const char *>(p) - block.data());
     }
+    return std::string_view::npos;
 }
 
 // The name without surrounding double quotes.
