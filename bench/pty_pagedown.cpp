@@ -30,17 +30,27 @@ const Peer Vim_number{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "
 const std::string Down_key = "\x1b[B";
 constexpr int Downs = 200;
 
-// Runs steps on peer once per iteration; the result of the last run, or an
-// error message set on state.
-bool play(benchmark::State &state, const Peer &peer, const std::vector<pty_bench::Step> &steps,
-          pty_bench::ScenarioResult &r)
+// The peer's command line on the test file, or false with an error set on state
+// when the program is not installed.
+bool command_line(benchmark::State &state, const Peer &peer, std::vector<std::string> &argv)
 {
     if (!pty_bench::can_run(peer.argv.at(0))) {
         state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
         return false;
     }
-    auto argv = peer.argv;
+    argv = peer.argv;
     argv.push_back(pty_bench::test_file());
+    return true;
+}
+
+// Runs steps on peer once per iteration; the result of the last run, or an
+// error message set on state.
+bool play(benchmark::State &state, const Peer &peer, const std::vector<pty_bench::Step> &steps,
+          pty_bench::ScenarioResult &r)
+{
+    std::vector<std::string> argv;
+    if (!command_line(state, peer, argv))
+        return false;
     for (auto _ : state) {
         r = pty_bench::run_scenario(argv, steps, peer.quit_keys);
         if (!r.error.empty()) {
@@ -101,12 +111,9 @@ void pagedown_to_end(benchmark::State &state, const Peer &peer)
 // in one burst, as many as the page-by-page run needed), quit.
 void pagedown_held(benchmark::State &state, const Peer &peer)
 {
-    if (!pty_bench::can_run(peer.argv.at(0))) {
-        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
+    std::vector<std::string> argv;
+    if (!command_line(state, peer, argv))
         return;
-    }
-    auto argv = peer.argv;
-    argv.push_back(pty_bench::test_file());
     int &presses = Presses[peer.argv.back()];
     if (presses == 0) {  // not run page by page yet: count the presses that way
         auto r = pty_bench::run_scenario(argv, page_steps(peer), peer.quit_keys);

@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -314,6 +314,10 @@ inline StepResult PtySession::burst(std::string_view keys, std::string_view mark
     out_.clear();
     sent_ = last_ = Clock::now();
     auto deadline = sent_ + opt_.limit;
+    // Non-blocking for the burst, so that a full input queue never stops the reading.
+    int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    r.timed_out = true;
     while (pid_ > 0 && Clock::now() < deadline) {
         pollfd p[1]{{master_, static_cast<short>(POLLIN | (keys.empty() ? 0 : POLLOUT)), 0}};
         if (poll(p, 1, 1) < 0 && errno != EINTR)
@@ -321,18 +325,17 @@ inline StepResult PtySession::burst(std::string_view keys, std::string_view mark
         if (p[0].revents & POLLIN)
             drain(0, r, marker);
         if (!keys.empty() && (p[0].revents & POLLOUT)) {
-            // Non-blocking, so that a full input queue never stops the reading.
-            int flags = fcntl(master_, F_GETFL);
-            fcntl(master_, F_SETFL, flags | O_NONBLOCK);
             ssize_t n = write(master_, keys.data(), std::min<size_t>(keys.size(), 1024));
-            fcntl(master_, F_SETFL, flags);
             if (n > 0)
                 keys.remove_prefix(static_cast<size_t>(n));
         }
-        if (keys.empty() && r.marker_seen && !drain(0, r, marker) && state() == State::Idle)
-            return r.seconds = detail::since(sent_, last_), r;
+        if (keys.empty() && r.marker_seen && !drain(0, r, marker) && state() == State::Idle) {
+            r.timed_out = false;
+            r.seconds = detail::since(sent_, last_);
+            break;
+        }
     }
-    r.timed_out = true;
+    fcntl(master_, F_SETFL, flags);
     return r;
 }
 

@@ -37,7 +37,7 @@ struct FreeBlock {
 std::array<FreeBlock *, CLASSES> Free_lists{};  // per class, blocks to reuse
 char *Chunk_at = nullptr;                        // unused part of the current chunk
 std::size_t Chunk_left = 0;
-unsigned Pool_calls = 0;                         // blocks served from the pools
+unsigned Getmem_calls = 0;                       // getmem calls, to look at the heap now and then
 
 [[noreturn]] void out_of_memory(std::size_t n)
 {
@@ -96,7 +96,7 @@ void *getmem(std::size_t n)
     else
         b = static_cast<char *>(checked_calloc(HEADER + n, n)) + HEADER;
     std::memcpy(b - HEADER, &c, sizeof c);
-    if ((++Pool_calls & 255) == 0)
+    if ((++Getmem_calls & 255) == 0)
         mem_prepare();  // now and then: heap growth by other allocations meanwhile
     return b;
 }
