@@ -795,8 +795,7 @@ static void view_after_delete(int first, const DelView &v, bool to_end, std::int
     for (int r = v.row; r < LINF_SIZE; r++) {
         Linf[r] = Linf_rec{-1, LINF_NOLINE, 0};
         if (r < Scr_size) {
-            move_csr(1 - DATA_POS, r);
-            clrline(1);
+            clear_row(r);
         }
     }
     int up = v.row - 1;

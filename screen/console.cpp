@@ -145,12 +145,16 @@ int bell()
     return 1;
 }
 
+void clear_row(int y)
+{
+    move_csr(1 - DATA_POS, y);
+    line_clr();
+}
+
 void clr_cmdLine()
 {
-    move_csr(1 - DATA_POS, Scr_size);
-    line_clr();
-    move_csr(1 - DATA_POS, Scr_size + 1);
-    line_clr();
+    clear_row(Scr_size);
+    clear_row(Scr_size + 1);
 }
 
 void scrol_area()

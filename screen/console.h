@@ -72,6 +72,8 @@ void reverse();
 void reverse_reset();
 // Sounds the bell when Bell is on; 1 if it sounded, else 0.
 int bell();
+// Clears console row y (0-based text row) from the line-number field on.
+void clear_row(int y);
 // Clears the message line and the second message line.
 void clr_cmdLine();
 // Scroll region = the text rows.

@@ -336,8 +336,7 @@ static void layout(std::int32_t top_id, int top_no, int top_row, int from, int t
     for (; r < Scr_size; ++r) {
         Linf[static_cast<std::size_t>(r)] = Linf_rec{-1, LINF_NOLINE, 0};
         if (r >= from && r < to) {
-            move_csr(1 - DATA_POS, r);
-            line_clr();
+            clear_row(r);
         }
     }
 }
@@ -347,8 +346,7 @@ static void draw_rows(std::int32_t id, int no, std::string_view text, int row, i
 {
     (void)id;
     for (int r = row; r < row + seg_to - seg_from; ++r) {
-        move_csr(1 - DATA_POS, r);
-        line_clr();
+        clear_row(r);
     }
     display_line1(no, 0, row, text, seg_from, seg_to);
 }

@@ -136,10 +136,10 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
 
 int edit_key(int key, int *result)
 {
-    bool selecting = Do_cmd == REMOVE || Do_cmd == ADD_TAG;
-    if (selecting && key == 10)
+    bool in_selection = selecting();
+    if (in_selection && key == 10)
         key = CR;
-    if (selecting && !selection_accepts(key)) {
+    if (in_selection && !selection_accepts(key)) {
         bell();
         return GO_ON;
     }
@@ -194,7 +194,7 @@ static int key_move(int key)
 // CR: during a selection it removes the area or registers the tag; else the next line.
 static int key_cr(int key)
 {
-    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
+    if (selecting())
         return key_later(key);
     csr_key(CR);
     return GO_ON;
@@ -222,7 +222,7 @@ static int key_escape(int key)
         display_insmode(0);
         return GO_ON;
     }
-    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
+    if (selecting())
         return key_later(key);
     return GO_ON;
 }
@@ -230,7 +230,7 @@ static int key_escape(int key)
 // DO: replaces a selected area, or repeats the last command line.
 static int key_do(int key)
 {
-    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG)
+    if (selecting())
         return key_later(key);
     if (Do_cmd == 0) {
         errmsg("no DO command ");
@@ -265,8 +265,7 @@ static int after_command(int answer)
 {
     if (answer != STAY) {
         Loop_result = answer;
-        move_csr(1 - DATA_POS, Scr_size);
-        line_clr();
+        clear_row(Scr_size);
         return LEAVE;
     }
     if (Error_out == 0)

@@ -34,10 +34,8 @@ constexpr std::size_t QUOTE_TAIL = 59;
 
 static int put_line(std::string_view text);
 static void save(std::string &to, std::string_view text);
-static void show_error(std::string_view text);
-static void show_message(int column, std::string_view text);
-static void show_second(std::string_view text);
-static void draw_indicator(std::string_view text);
+static void show_reversed(std::string_view text);
+static void show_plain(int column, int row, std::string_view text);
 static void mode_hook(int redisp);
 
 // The console layer asks this module for the mode indicator after a full clear.
@@ -56,7 +54,7 @@ int errmsg(std::string_view text)
     std::string s = cutstr(text, MSG_LIMIT);
     save(Saved, s);
     Error_out = 1;
-    show_error(s);
+    show_reversed(s);
     return 1;
 }
 
@@ -75,7 +73,7 @@ int message(int column, std::string_view text)
     std::string s = cutstr(text, MSG_LIMIT - column);
     save(Saved, s);
     Error_out = 2;
-    show_message(column, s);
+    show_plain(column, Scr_size, s);
     return 1;
 }
 
@@ -87,15 +85,14 @@ void show_status(std::string_view text)
     Msg_col = 1;
     save(Saved, s);
     Error_out = 2;
-    show_message(1, s);
+    show_plain(1, Scr_size, s);
 }
 
 int message2(std::string_view text)
 {
     if (text.empty()) {
         if (Error_out2) {
-            move_csr(1 - DATA_POS, Scr_size + 1);
-            line_clr();
+            clear_row(Scr_size + 1);
         }
         Error_out2 = 0;
         return 0;
@@ -107,7 +104,7 @@ int message2(std::string_view text)
     std::string s = cutstr(text, MSG2_LIMIT);
     save(Saved2, s);
     Error_out2 = 1;
-    show_second(s);
+    show_plain(1, Scr_size + 1, s);
     return 1;
 }
 
@@ -121,11 +118,11 @@ void clr_errmsg()
 void errmsg_redisp()
 {
     if (Error_out == 1)
-        show_error(Saved);
+        show_reversed(Saved);
     else if (Error_out == 2)
-        show_message(Msg_col, Saved);
+        show_plain(Msg_col, Scr_size, Saved);
     if (Error_out2)
-        show_second(Saved2);
+        show_plain(1, Scr_size + 1, Saved2);
 }
 
 void clr_msgbuf()
@@ -233,10 +230,10 @@ void display_insmode(int flag)
         Ins_mode = 0;
     switch (Ins_mode & 0x7fff) {
     case 1:
-        draw_indicator("insert");
+        show_reversed("insert");
         break;
     case 2:
-        draw_indicator("insert mode");
+        show_reversed("insert mode");
         break;
     default:
         display_resetmode();
@@ -245,18 +242,22 @@ void display_insmode(int flag)
 
 void display_delmode()
 {
-    draw_indicator("Remove");
+    show_reversed("Remove");
 }
 
 void display_selmode()
 {
-    draw_indicator("Select tag name ");
+    show_reversed("Select tag name ");
+}
+
+bool selecting()
+{
+    return Do_cmd == REMOVE || Do_cmd == ADD_TAG;
 }
 
 void display_resetmode()
 {
-    move_csr(1 - DATA_POS, Scr_size);
-    line_clr();
+    clear_row(Scr_size);
 }
 
 void display_mode()
@@ -324,41 +325,23 @@ static void save(std::string &to, std::string_view text)
     to.assign(text.substr(0, MSG_SAVE_MAX));
 }
 
-// The error on the message line: cleared, then the text in reverse video from column 1.
-static void show_error(std::string_view text)
+// A text in reverse video at column 1 of the cleared message line: an error or a
+// mode indicator.
+static void show_reversed(std::string_view text)
 {
-    move_csr(1 - DATA_POS, Scr_size);
-    line_clr();
+    clear_row(Scr_size);
     reverse();
     write_str(text);
     reverse_reset();
 }
 
-// A message from a console column of the message line, the rest of the line cleared.
-static void show_message(int column, std::string_view text)
+// A text in normal video from a console column of a row, the rest of the row cleared.
+static void show_plain(int column, int row, std::string_view text)
 {
-    move_csr(column - DATA_POS, Scr_size);
+    move_csr(column - DATA_POS, row);
     reverse_reset();
     line_clr();
     write_str(text);
-}
-
-// The second message line: cleared, then the text.
-static void show_second(std::string_view text)
-{
-    move_csr(1 - DATA_POS, Scr_size + 1);
-    reverse_reset();
-    line_clr();
-    write_str(text);
-}
-
-// An indicator in reverse video at column 1 of the cleared message line.
-static void draw_indicator(std::string_view text)
-{
-    display_resetmode();
-    reverse();
-    write_str(text);
-    reverse_reset();
 }
 
 // The indicator after a full clear: from scrolling (redisp 0) the state's
@@ -366,8 +349,8 @@ static void draw_indicator(std::string_view text)
 // showing, which is shown again instead.
 static void mode_hook(int redisp)
 {
-    if (Do_cmd == REMOVE || Do_cmd == ADD_TAG || !redisp) {
-        if (Do_cmd == REMOVE || Do_cmd == ADD_TAG || (Ins_mode & 0x7fff))
+    if (selecting() || !redisp) {
+        if (selecting() || (Ins_mode & 0x7fff))
             display_mode();
         return;
     }

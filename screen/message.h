@@ -23,6 +23,8 @@ extern int Error_out2;
 // During a selection the key that started it (REMOVE or ADD_TAG), else the flags of
 // the last command line with bit 0x80000000 for DO; 0 when nothing.
 extern std::uint32_t Do_cmd;
+// Whether an area or tag selection is in progress (Do_cmd is REMOVE or ADD_TAG).
+bool selecting();
 
 // Shows an error message (Shift-JIS text); returns 1, or 0 when switched off.
 int errmsg(std::string_view text);

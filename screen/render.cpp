@@ -31,8 +31,6 @@ constexpr std::size_t STATUS_ENTRY_MAX = 256;
 
 static std::int32_t fetch(std::int32_t id, std::string &disp);
 static void set_linf(int row, std::int32_t id, std::uint8_t flags, int index);
-static void clear_row(int row);
-static bool selecting();
 static std::string screen_form(std::string_view text);
 static int line_rows(std::int32_t id);
 static std::string cut_chars(std::string_view s, std::size_t max);
@@ -176,8 +174,7 @@ void display_line1(int number, int x, int row, std::string_view text, int from, 
 int scr_init(std::string_view name, int line, int column, int show)
 {
     if (show) {
-        move_csr(1 - DATA_POS, Scr_size + 1);
-        line_clr();
+        clear_row(Scr_size + 1);
         Error_out2 = 0;
         std::string_view nm = name;
         if (nm.size() >= 2 && nm.front() == '"' && nm.back() == '"')
@@ -250,18 +247,6 @@ static void set_linf(int row, std::int32_t id, std::uint8_t flags, int index)
     Linf.at(static_cast<std::size_t>(row)) = Linf_rec{id, flags, static_cast<std::uint8_t>(index)};
 }
 
-// Clears a text row with its number field.
-static void clear_row(int row)
-{
-    move_csr(1 - DATA_POS, row);
-    line_clr();
-}
-
-// Whether an area or tag selection is in progress (its reversed cells must stay).
-static bool selecting()
-{
-    return Do_cmd == REMOVE || Do_cmd == ADD_TAG;
-}
 
 // A display form as the screen shows it: TAB and its fill as blanks, the marker
 // before a pushed double-byte character as '-'.
