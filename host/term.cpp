@@ -124,13 +124,6 @@ const Form &pair_form(unsigned code)
     return f;
 }
 
-// Cells of a double-byte character on a UTF-8 terminal: 1, 2, or 3 when it has no
-// form the terminal can show (GETA is shown instead).
-int pair_cells(unsigned code)
-{
-    return pair_form(code).cells;
-}
-
 // The form of a half-width katakana byte on a UTF-8 terminal.
 const Form &kana_form(unsigned char b)
 {
@@ -157,7 +150,7 @@ GlyphRow render_row(const Row &r)
         } else if (is_lead_byte(b) && c + 1 < TERM_COLS && is_trail_byte(r[c + 1].b)) {
             unsigned code = static_cast<unsigned>(b) << 8 | r[c + 1].b;
             g[c + 1].rev = g[c].rev;
-            bool wide = !Utf8 || pair_cells(code) != 1;
+            bool wide = !Utf8 || pair_form(code).cells != 1;  // 3: no form, GETA is wide
             g[c].g = code | PAIR | (wide ? WIDE : 0);
             g[c + 1].g = wide ? CONT : ' ';  // a narrow one is followed by a blank
             ++c;
@@ -423,9 +416,8 @@ int term_begin()
 {
     if (term_open() != 0)
         return -1;
-    Want = {};
-    Dirty.fill(true);
-    Shown_unknown = true;
+    term_clear_screen();
+    term_invalidate();
     Term_row = Term_col = 0;
     Cur_row = Cur_col = 1;
     Rev = 0;
@@ -536,10 +528,8 @@ int term_flush()
     e.rev = 0;  // every flush leaves the terminal in normal video
     if (Shown_unknown) {
         e.out += "\x1b[0m\x1b[H\x1b[2J";
-        e.rev = 0;
         e.row = e.col = 1;
-        for (GlyphRow &s : Shown)
-            s = GlyphRow{};
+        Shown.fill(GlyphRow{});
         Shown_unknown = false;
     }
     for (const auto &s : Scrolls)

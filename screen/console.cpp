@@ -33,6 +33,7 @@ static void shift_image(int n);
 static void repaint_row(int row, int from, bool clear);
 static void full_clear();
 static int match_keys(int b, int &carry);
+static int next_byte();
 
 // ---- Output ----
 
@@ -306,13 +307,8 @@ int decode_key(int raw)
 {
     int b = -1;  // a byte to classify again, or -1 for a fresh one
     for (;;) {
-        if (b < 0) {
-            b = get_raw_key();
-            if (b == 13)
-                b = 10;
-            else if (b == 0)
-                b = KEY_MARK;
-        }
+        if (b < 0)
+            b = next_byte();
         if (is_kana_byte(b) || (b >= 0x20 && b <= 0x7E) || b == 27)
             return b;
         if (is_lead_byte(b)) {
@@ -498,12 +494,8 @@ static int match_keys(int b, int &carry)
         return -1;
     }
     for (int pos = 1; pos < KEY_SEQ_MAX; ++pos) {
-        int next = get_raw_key();
         bool ext = marker;
-        if (!ext && next == 13)
-            next = 10;
-        else if (!ext && next == 0)
-            next = KEY_MARK;
+        int next = ext ? get_raw_key() : next_byte();
         any = false;
         for (int i = 0; i < INTBL_SIZE; ++i) {
             if (!cand[i])
@@ -523,4 +515,12 @@ static int match_keys(int b, int &carry)
         marker = next == KEY_MARK;
     }
     return -1;
+}
+
+// The next raw byte as keys are matched: CR reads as LF, NUL as the marker of an
+// extended key.
+static int next_byte()
+{
+    int b = get_raw_key();
+    return b == 13 ? 10 : b == 0 ? KEY_MARK : b;
 }

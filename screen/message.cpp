@@ -162,20 +162,17 @@ static std::size_t copy_quoted(std::string_view text, std::size_t i, std::string
         out += '"';
         return close + 1;
     }
-    // Character starts within the part, so that no character is cut in two.
-    std::vector<bool> top(part.size() + 1, false);
-    for (std::size_t k = 0; k < part.size(); k += is_dbl_char(part, k) ? 2 : 1)
-        top[k] = true;
-    top[part.size()] = true;
+    // Cut on character starts, so that no character is cut in two.
+    auto top = [&](std::size_t k) { return is_char_top(part, static_cast<int>(k)) == 1; };
     if (text[close] == '\f') {
         std::size_t n = QUOTE_HEAD;
-        while (!top[n])
+        while (!top(n))
             --n;
         out += part.substr(0, n);
         out += "...\"";
     } else {
         std::size_t from = part.size() - QUOTE_TAIL;
-        if (!top[from])
+        if (!top(from))
             ++from;
         out += "\"...";
         out += part.substr(from);
