@@ -61,8 +61,7 @@ static int key_scroll_up();
 static int key_scroll_dwn();
 static int key_next_page();
 static int key_prev_page();
-static int key_fwd_word();
-static int key_bak_word();
+static int key_word(bool fwd);
 
 // ---- Public operations ----
 
@@ -184,8 +183,8 @@ int csr_key(int key)
     case TAB: return key_tab();
     case BAKTAB: return key_baktab();
     case CR: return key_cr();
-    case FWD_WORD: return key_fwd_word();
-    case BAK_WORD: return key_bak_word();
+    case FWD_WORD: return key_word(true);
+    case BAK_WORD: return key_word(false);
     case SCROLL_UP: return key_scroll_up();
     case SCROLL_DWN: return key_scroll_dwn();
     case NEXT_PAGE: return key_next_page();
@@ -703,43 +702,23 @@ static int key_prev_page()
     return 0;
 }
 
-static int key_fwd_word()
+static int key_word(bool fwd)
 {
-    int p = fwd_word_pos(edit_text(), csr_position());
+    int p = fwd ? fwd_word_pos(edit_text(), csr_position()) : bak_word_pos(edit_text(), csr_position());
     if (p >= 0) {
         goto_pos(p);
         return 0;
     }
+    // The first word of a following line, or the last word of a preceding one.
     Line_text l;
-    int no = csr_line_no();
-    std::int32_t id = next_id(Linf[static_cast<std::size_t>(Csr_line)].id);
-    for (++no; id >= 0 && no <= Total_lines; id = next_id(id), ++no) {
+    int step = fwd ? 1 : -1;
+    auto along = [fwd](std::int32_t id) { return fwd ? next_id(id) : prev_id(id); };
+    int no = csr_line_no() + step;
+    for (std::int32_t id = along(Linf[static_cast<std::size_t>(Csr_line)].id);
+         id >= 0 && no >= 1 && no <= Total_lines; id = along(id), no += step) {
         if (get_data1(id, l.buf) < 0)
             break;
-        p = fwd_word_first(l.text());
-        if (p >= 0) {
-            gotoline(no, 0, 1);
-            goto_pos(p);
-            return 0;
-        }
-    }
-    return 0;
-}
-
-static int key_bak_word()
-{
-    int p = bak_word_pos(edit_text(), csr_position());
-    if (p >= 0) {
-        goto_pos(p);
-        return 0;
-    }
-    Line_text l;
-    int no = csr_line_no();
-    std::int32_t id = prev_id(Linf[static_cast<std::size_t>(Csr_line)].id);
-    for (--no; id >= 0 && no >= 1; id = prev_id(id), --no) {
-        if (get_data1(id, l.buf) < 0)
-            break;
-        p = bak_word_last(l.text());
+        p = fwd ? fwd_word_first(l.text()) : bak_word_last(l.text());
         if (p >= 0) {
             gotoline(no, 0, 1);
             goto_pos(p);
