@@ -2,16 +2,15 @@
 // and the replay of those records after a fresh read of the file.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "command/pastebuf.h"
+#include "edit_setup.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
+#include "scratch_file.h"
 #include "store/journal.h"
 #include "store/linestore.h"
 #include "store/lines.h"
@@ -19,32 +18,25 @@
 namespace {
 
 constexpr int FILE_LINES = 99000;
+constexpr int READ_LINES = FILE_LINES + 1;  // with the end marker for the final line end
 
-// The benchmark's text file, removed when the run ends.
-std::string bench_file;
+// The benchmark's text: FILE_LINES numbered lines.
+std::string bench_text()
+{
+    std::ostringstream out;
+    for (int i = 1; i <= FILE_LINES; i++)
+        out << "line " << i << " of the benchmark text\n";
+    return out.str();
+}
 
-// The file and its record, made once for the run.
+// The file and its record, made once for the run; the file goes when the run ends.
 int file_no()
 {
+    static bench::ScratchFile file("journal.txt", bench_text());
     static int n = [] {
-        char tmpl[] = "/tmp/mivo_bench_journal_XXXXXX";
-        int fd = mkstemp(tmpl);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        bench_file = tmpl;
-        std::atexit([] { unlink(bench_file.c_str()); });
-        std::ofstream out(bench_file, std::ios::binary);
-        for (int i = 1; i <= FILE_LINES; i++)
-            out << "line " << i << " of the benchmark text\n";
-        out.close();
-        buff_init(0);
         Colm_size = 72;
         Tab_len = 8;
-        int no = add_edinf(bench_file, 0, 0, 0);
-        Edit_no = no;
-        set_edinf(no);
-        return no;
+        return bench::edit_file(file.path());
     }();
     return n;
 }
@@ -54,15 +46,6 @@ void fresh_read(int n)
 {
     Total_lines = read_text(Edinf[n]->name, n, 0, -1);
     if (Total_lines <= 0)
-        std::abort();
-}
-
-// Empties the journal and reads the file as on a first visit.
-void first_read(int n)
-{
-    cancelLog(Edinf[n]->log_name, n);
-    Modify_flag = 0;
-    if (set_text(n, 0) != 0)
         std::abort();
 }
 
@@ -86,7 +69,7 @@ void BM_JournalUpdates(benchmark::State &state)
     int n = file_no();
     for (auto _ : state) {
         state.PauseTiming();
-        first_read(n);
+        bench::first_read(n, READ_LINES);
         state.ResumeTiming();
         update_lines(static_cast<int>(state.range(0)));
     }
@@ -97,7 +80,7 @@ void BM_JournalUpdates(benchmark::State &state)
 void BM_Replay(benchmark::State &state)
 {
     int n = file_no();
-    first_read(n);
+    bench::first_read(n, READ_LINES);
     update_lines(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -116,7 +99,7 @@ void BM_Replay(benchmark::State &state)
 void BM_ReadAndReplay(benchmark::State &state)
 {
     int n = file_no();
-    first_read(n);
+    bench::first_read(n, READ_LINES);
     update_lines(FILE_LINES);
     for (auto _ : state)
         if (set_text(n, 0) != 0)

@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pty_scenario.h"
 #include "pty_testfile.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -47,14 +46,6 @@ const pty_bench::TestFile &source()
 {
     static pty_bench::TestFile f(Lines, "sjis-30k.txt");
     return f;
-}
-
-std::string read_all(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // The steps that open the command line and run cmd in it, waiting for done.
@@ -129,7 +120,7 @@ void write_all(benchmark::State &state, const Peer &peer)
     if (!runnable(state, peer))
         return;
     const std::string target = source().dir() + "/" + New_name;
-    const std::string expected = read_all(source().path());
+    const std::string expected = bench::read_all(source().path());
     std::vector<pty_bench::Step> steps{{"", pty_bench::First_marker, 1}};
     add_command(steps, peer, peer.write_all, peer.written);
     const size_t write = steps.size() - 1;
@@ -138,7 +129,7 @@ void write_all(benchmark::State &state, const Peer &peer)
     for (auto _ : state) {
         std::filesystem::remove(target, ec);
         bool ok = run_once(state, peer, steps, r);
-        std::string got = ok ? read_all(target) : std::string();
+        std::string got = ok ? bench::read_all(target) : std::string();
         std::filesystem::remove(target, ec);
         if (!ok)
             return;

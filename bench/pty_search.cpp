@@ -4,13 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pty_scenario.h"
 #include "pty_testfile.h"
+#include "scratch_file.h"
 
 namespace {
 
@@ -28,25 +27,24 @@ const Peer Vim{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fil
                "/", "", ":q!\r"};
 
 // A copy of mivo whose mivo.ini switches patterns to regular expressions: the
-// configuration is read from beside the binary, so the copy gets its own.
+// configuration is read from beside the binary, so the copy gets its own. Both
+// live in a scratch directory that goes when the run ends.
 std::string regexp_mivo()
 {
     static std::string path = [] {
         namespace fs = std::filesystem;
-        fs::path dir = fs::temp_directory_path() / ("mivo-bench-re-" + std::to_string(getpid()));
-        std::error_code ec;
-        fs::create_directories(dir, ec);
         fs::path bin(MIVO_BIN);
-        fs::copy_file(bin, dir / "mivo", fs::copy_options::overwrite_existing, ec);
-        std::ifstream in(bin.parent_path() / "mivo.ini", std::ios::binary);
-        std::stringstream ini;
-        ini << in.rdbuf();
-        std::string text = ini.str();
+        std::string text = bench::read_all((bin.parent_path() / "mivo.ini").string());
         auto at = text.find(";set regexp");
         if (at != std::string::npos)
             text.erase(at, 1);
-        std::ofstream(dir / "mivo.ini", std::ios::binary) << text;
-        return (dir / "mivo").string();
+        static bench::ScratchFile ini("mivo.ini", text);
+        if (ini.path().empty())
+            return std::string();
+        fs::path copy = fs::path(ini.dir()) / "mivo";
+        std::error_code ec;
+        fs::copy_file(bin, copy, fs::copy_options::overwrite_existing, ec);
+        return ec ? std::string() : copy.string();
     }();
     return path;
 }
@@ -61,6 +59,10 @@ void search_to_end(benchmark::State &state, const Peer &peer, const char *patter
     auto argv = peer.argv;
     if (argv.at(0) == "mivo-regexp")
         argv.at(0) = regexp_mivo();
+    if (argv.at(0).empty()) {
+        state.SkipWithError("cannot make the copy of mivo");
+        return;
+    }
     argv.push_back(pty_bench::test_file());
     const std::vector<pty_bench::Step> steps{
         {"", pty_bench::First_marker, 1},

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "scratch_file.h"
 
 namespace pty_bench {
 
@@ -86,31 +86,13 @@ inline std::string make_test_text(size_t lines = Test_lines)
 }
 
 // A test file of lines lines named name, written once into a private directory
-// that goes, with whatever else was put in it, at exit.
-class TestFile {
+// that goes, with whatever else was put in it, when the object does.
+class TestFile : public bench::ScratchFile {
 public:
     explicit TestFile(size_t lines = Test_lines, const std::string &name = "sjis-4mb.txt")
+        : ScratchFile(name, make_test_text(lines))
     {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "mivo-bench-XXXXXX").string();
-        if (!mkdtemp(tmpl.data()))
-            return;
-        dir_ = tmpl;
-        path_ = dir_ + "/" + name;
-        std::ofstream(path_, std::ios::binary) << make_test_text(lines);
     }
-    ~TestFile()
-    {
-        std::error_code ec;
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_, ec);
-    }
-    TestFile(const TestFile &) = delete;
-    TestFile &operator=(const TestFile &) = delete;
-    const std::string &path() const { return path_; }
-    const std::string &dir() const { return dir_; }
-
-private:
-    std::string dir_, path_;
 };
 
 // Path of the test file, made on first use.

@@ -6,43 +6,39 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "command/pastebuf.h"
+#include "edit_setup.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "files/writetext.h"
+#include "scratch_file.h"
 
 namespace {
 
 constexpr int FILE_LINES = 30000;
 
-// The scratch directory of the run, removed when the run ends.
-std::string bench_dir;
+// The benchmark's text: kanji, kana, half-width kana and ASCII, about 50 bytes
+// a line, with CR LF.
+std::string bench_text()
+{
+    std::ostringstream out;
+    for (int i = 1; i <= FILE_LINES; i++)
+        out << "\x8A\xBF\x8E\x9A\x82\xC6\x82\xA9\x82\xC8 " << i << "\t\xB6\xC0\xB6\xC5 text of the benchmark\r\n";
+    return out.str();
+}
 
-// Makes the Shift-JIS file and edits it, once for the run; the path to write to.
+// Makes the Shift-JIS file and edits it, once for the run; the path to write to,
+// beside it in the same scratch directory, which goes when the run ends.
 const std::string &target()
 {
+    static bench::ScratchFile file("text.txt", bench_text());
     static const std::string out = [] {
-        char tmpl[] = "/tmp/mivo_bench_write_XXXXXX";
-        if (mkdtemp(tmpl) == nullptr)
-            std::abort();
-        bench_dir = tmpl;
-        std::atexit([] { std::system(("rm -rf '" + bench_dir + "'").c_str()); });
-        std::string in = bench_dir + "/text.txt";
-        std::ofstream f(in, std::ios::binary);
-        // Kanji, kana, half-width kana and ASCII, about 50 bytes a line.
-        for (int i = 1; i <= FILE_LINES; i++)
-            f << "\x8A\xBF\x8E\x9A\x82\xC6\x82\xA9\x82\xC8 " << i << "\t\xB6\xC0\xB6\xC5 text of the benchmark\r\n";
-        f.close();
-        buff_init(0);
-        int n = add_edinf(in, CODE_SJIS, 0, 0);
-        Edit_no = n;
-        set_edinf(n);
+        int n = bench::edit_file(file.path(), CODE_SJIS);
         if (set_text(n, 0) != 0)
             std::abort();
-        return bench_dir + "/out.txt";
+        return file.dir() + "/out.txt";
     }();
     return out;
 }
