@@ -41,6 +41,8 @@ static bool bottom_partial();
 static int row_of_line(int number);
 static void layout(std::int32_t top_id, int top_no, int top_row, int from, int to);
 static void draw_rows(std::int32_t id, int no, std::string_view text, int row, int seg_from, int seg_to);
+static int top_hidden();
+static int bottom_hidden();
 static int scroll_rows(int n);
 static void goto_pos(int pos);
 static int goto_near(int number);
@@ -78,6 +80,21 @@ int gotoline(int number, int mode, int draw)
     if (mode != 1 && Data_num > 0 && !(Linf[0].flags & LINF_NOLINE) && goto_near(number) == 0)
         return 0;
     return goto_far(number, draw);
+}
+
+// Rows of the screen's first line above the screen (0 when it starts on it).
+static int top_hidden()
+{
+    return top_partial() ? Linf[0].row : 0;
+}
+
+// Rows of the screen's last line below the screen (0 when it ends on it).
+static int bottom_hidden()
+{
+    if (!bottom_partial())
+        return 0;
+    const Linf_rec &b = Linf[static_cast<std::size_t>(Scr_size - 1)];
+    return line_rows(b.id) - 1 - b.row;
 }
 
 int csr_fwd(int n)
@@ -130,15 +147,12 @@ int scroll_in_next()
 
 int scroll_top_rest()
 {
-    return top_partial() ? scroll_rows(-Linf[0].row) : 0;
+    return scroll_rows(-top_hidden());
 }
 
 int scroll_btm_rest()
 {
-    if (!bottom_partial())
-        return 0;
-    const Linf_rec &b = Linf[static_cast<std::size_t>(Scr_size - 1)];
-    return scroll_rows(line_rows(b.id) - 1 - b.row);
+    return scroll_rows(bottom_hidden());
 }
 
 bool is_vertical_key(int key)
@@ -430,7 +444,7 @@ static int goto_near(int number)
     }
     int half = Scr_size / 2;
     if (number < first) {
-        int need = top_partial() ? Linf[0].row : 0;
+        int need = top_hidden();
         std::int32_t id = Prev_no;
         for (int n = Top_line - 1; n >= number && need <= half && id >= 0; --n, id = prev_id(id))
             need += line_rows(id);
@@ -440,9 +454,7 @@ static int goto_near(int number)
         Csr_line = Csr_colm = 0;
         return 0;
     }
-    int need = bottom_partial() ? line_rows(Linf[static_cast<std::size_t>(Scr_size - 1)].id) - 1 -
-                                      Linf[static_cast<std::size_t>(Scr_size - 1)].row
-                                : 0;
+    int need = bottom_hidden();
     std::int32_t id = Next_no;
     for (int n = Top_line + Data_num; n <= number && need <= half && id >= 0; ++n, id = next_id(id))
         need += line_rows(id);

@@ -31,6 +31,7 @@ constexpr std::size_t STATUS_ENTRY_MAX = 256;
 
 static std::int32_t fetch(std::int32_t id, std::string &disp);
 static void set_linf(int row, std::int32_t id, std::uint8_t flags, int index);
+static void set_line_linf(int row, std::int32_t id, int n);
 static std::string screen_form(std::string_view text);
 static int line_rows(std::int32_t id);
 static std::string cut_chars(std::string_view s, std::size_t max);
@@ -60,10 +61,7 @@ int display_page(std::int32_t id, int row)
         int n = get_lines(static_cast<int>(disp.size()));
         if (Display_page_flg)
             display_line(Top_line + count, 0, r, disp);
-        for (int k = 0; k < n && r + k <= Scr_size; ++k) {
-            std::uint8_t f = k == 0 ? LINF_TOP : LINF_CONT;
-            set_linf(r + k, cur, static_cast<std::uint8_t>(f | (k == n - 1 ? LINF_LAST : 0)), k);
-        }
+        set_line_linf(r, cur, n);
         ++count;
         r += n;
         cur = next;
@@ -118,10 +116,7 @@ int display_page_limit(int first, int last)
         if (rows_now != rows_had && !(continues && rows_now >= Scr_size - row))
             return display_page(id, row);
         display_line(n, 0, row, disp);
-        for (int k = 0; k < rows_now && row + k <= Scr_size; ++k) {
-            std::uint8_t f = k == 0 ? LINF_TOP : LINF_CONT;
-            set_linf(row + k, id, static_cast<std::uint8_t>(f | (k == rows_now - 1 ? LINF_LAST : 0)), k);
-        }
+        set_line_linf(row, id, rows_now);
         row += rows_now;
         cur = next;
     }
@@ -245,6 +240,16 @@ static void set_linf(int row, std::int32_t id, std::uint8_t flags, int index)
     if (row < 0 || row >= LINF_SIZE)
         return;
     Linf.at(static_cast<std::size_t>(row)) = Linf_rec{id, flags, static_cast<std::uint8_t>(index)};
+}
+
+// The table entries of a line of n rows starting at row (the rows below the
+// screen's last are left out).
+static void set_line_linf(int row, std::int32_t id, int n)
+{
+    for (int k = 0; k < n && row + k <= Scr_size; ++k) {
+        std::uint8_t f = k == 0 ? LINF_TOP : LINF_CONT;
+        set_linf(row + k, id, static_cast<std::uint8_t>(f | (k == n - 1 ? LINF_LAST : 0)), k);
+    }
 }
 
 
