@@ -521,16 +521,8 @@ static int read_num(std::string_view s, int &p)
 // Position of the "/" closing the one at p (a backslash takes the next character); -1 when unclosed.
 static int slash_close(std::string_view s, int p)
 {
-    int n = static_cast<int>(s.size());
-    for (int i = p + 1; i < n;) {
-        if (s[i] == '/')
-            return i;
-        if (s[i] == '\\' && i + 1 < n)
-            i += is_dbl_char(s, i + 1) ? 3 : 2;
-        else
-            i += is_dbl_char(s, i) ? 2 : 1;
-    }
-    return -1;
+    const std::size_t e = delim_pos(s, static_cast<std::size_t>(p) + 1, '/');
+    return e == std::string_view::npos ? -1 : static_cast<int>(e);
 }
 
 // End of the column-expression term at p, -1 when none; bare_pattern is set for /pat/ without a count.

@@ -338,16 +338,10 @@ bool Compiler::group()
 // The pattern text before the delimiter (or a NUL), stepping over characters and escapes.
 static std::string_view cut_at(std::string_view pat, int delim)
 {
-    std::size_t i = 0;
-    while (i < pat.size() && pat[i] != '\0' && (delim == 0 || static_cast<unsigned char>(pat[i]) != delim)) {
-        if (is_dbl_char(pat, i))
-            i += 2;
-        else if (pat[i] == '\\' && i + 1 < pat.size() && pat[i + 1] != '\0')
-            i += is_dbl_char(pat, i + 1) ? 3 : 2;
-        else
-            ++i;
-    }
-    return pat.substr(0, i);
+    const std::string_view text = pat.substr(0, pat.find('\0'));
+    if (delim <= 0 || delim > 0xFF)
+        return text;
+    return text.substr(0, delim_pos(text, 0, static_cast<char>(delim)));
 }
 
 // The code of the escape \x, or 0 when x stands for itself.
