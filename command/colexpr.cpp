@@ -222,12 +222,7 @@ int ret_data_pos(int end, int col, std::string_view line)
 
 int ret_data_pos2(int off, std::string_view line)
 {
-    int n = 0;
-    for (int i = 0; i < off; ++i)
-        if (i >= static_cast<int>(line.size()) ||
-            (line[static_cast<std::size_t>(i)] != DISP_FILL && line[static_cast<std::size_t>(i)] != DISP_MARK))
-            ++n;
-    return n;
+    return off < 0 ? 0 : redpos(line, off);
 }
 
 int ret_colm_pos(int n, std::string_view line)
