@@ -491,12 +491,8 @@ int chk_lines(int max)
     if (typed(2) && (v2 < 1 || v2 > ((f & (CMD_c | CMD_p | CMD_m)) != 0 ? t + 1 : t)))
         return bad(v2);
     std::uint32_t skip = CMD_g | CMD_x | CMD_r | CMD_c | CMD_p | CMD_m | CMD_I;
-    if (typed(2) && typed(3) && (f & skip) == 0) {
-        if (v2 < 1 || v2 > t)
-            return bad(v2);
-        if (Cmd.value[3] < v2 || Cmd.value[3] > t)
-            return bad(Cmd.value[3]);
-    }
+    if (typed(2) && typed(3) && (f & skip) == 0 && (Cmd.value[3] < v2 || Cmd.value[3] > t))
+        return bad(Cmd.value[3]);  // v2 was checked against t above: skip holds c, p and m
     return 0;
 }
 
