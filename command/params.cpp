@@ -19,8 +19,6 @@ Par_flags Par_given;
 // The first failure of the syntax tests of the current line.
 static std::string First_err;
 
-static bool is_digit(char c);
-static bool is_alpha(char c);
 static bool ends_word(std::string_view s, int p);
 static int read_num(std::string_view s, int &p);
 static int slash_close(std::string_view s, int p);
@@ -496,10 +494,6 @@ int chk_lines(int max)
 }
 
 // ---- Helpers ----
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-static bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // True at the end of the text or at a blank.
 static bool ends_word(std::string_view s, int p) { return p >= static_cast<int>(s.size()) || is_blank(s[p]); }
