@@ -234,6 +234,19 @@ int Strrchr(std::string_view s, int c)
     return found;
 }
 
+std::size_t delim_pos(std::string_view s, std::size_t from, char delim)
+{
+    for (std::size_t i = from; i < s.size();) {
+        if (s[i] == delim)
+            return i;
+        if (s[i] == '\\' && i + 1 < s.size())
+            i += is_dbl_char(s, i + 1) ? 3 : 2;
+        else
+            i += is_dbl_char(s, i) ? 2 : 1;
+    }
+    return std::string_view::npos;
+}
+
 // ---- Collation ----
 
 int StrnCmp(const char *a, const char *b, int n)

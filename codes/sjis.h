@@ -102,6 +102,8 @@ const char *Strrchr(const char *s, int c);
 char *Strrchr(char *s, int c);
 // Strrchr by index into a string view; -1 if none.
 int Strrchr(std::string_view s, int c);
+// First delim at or after from, stepping over characters and '\'-escapes (strict rule); npos if none.
+std::size_t delim_pos(std::string_view s, std::size_t from, char delim);
 
 // Three-way name comparison (-1, 0, 1) of at most n bytes (n < 0: no limit); ASCII
 // case-insensitive, '\' lowest, then ASCII < half-width katakana < double-byte.

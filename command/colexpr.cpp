@@ -222,12 +222,7 @@ int ret_data_pos(int end, int col, std::string_view line)
 
 int ret_data_pos2(int off, std::string_view line)
 {
-    int n = 0;
-    for (int i = 0; i < off; ++i)
-        if (i >= static_cast<int>(line.size()) ||
-            (line[static_cast<std::size_t>(i)] != DISP_FILL && line[static_cast<std::size_t>(i)] != DISP_MARK))
-            ++n;
-    return n;
+    return off < 0 ? 0 : redpos(line, off);
 }
 
 int ret_colm_pos(int n, std::string_view line)
@@ -286,17 +281,10 @@ static int read_count(std::string_view e, std::size_t &i, int &n)
 }
 
 // Position of the '/' closing the pattern opened at e[i]; npos when it is missing.
-// A backslash takes the next character with it; double-byte characters go whole.
+// A backslash takes the next character with it; double-byte characters go whole; a NUL ends the scan.
 static std::size_t pattern_close(std::string_view e, std::size_t i)
 {
-    for (std::size_t j = i + 1; j < e.size() && e[j] != '\0';) {
-        if (e[j] == '/')
-            return j;
-        if (e[j] == '\\' && j + 1 < e.size() && e[j + 1] != '\0')
-            ++j;
-        j += is_dbl_char(e, j) ? 2 : 1;
-    }
-    return std::string_view::npos;
+    return delim_pos(e.substr(0, e.find('\0', i + 1)), i + 1, '/');
 }
 
 // "+n" or "-n": n characters right or left. 0, or -1.

@@ -52,8 +52,6 @@ static int cross_check();
 static void set_defaults(int lno);
 static int dispatch(const Cmd_row &row, Cmd_env &env);
 static std::uint32_t slot_kind(const Cmd_row &row, int slot);
-static bool is_alpha(char c);
-static bool is_digit(char c);
 static bool starts_expr(char c, std::uint32_t kind);
 static std::string shown(int from);
 static int refuse(std::string_view msg);
@@ -684,10 +682,6 @@ static std::uint32_t slot_kind(const Cmd_row &row, int slot)
         return slot == 2 ? K_LINE : K_COLM;
     return row.suffix;
 }
-
-static bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // True when c starts a column expression in a slot of the given kinds.
 static bool starts_expr(char c, std::uint32_t kind)

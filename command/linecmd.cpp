@@ -189,8 +189,7 @@ int paste_lines(int target, int no, int mode)
     if (mode == LC_RETRIEVE && Resave.del_saved == 0)
         return paste_retrieve(target);
     target = std::clamp(target, 1, Total_lines + 1);
-    std::array<char, 2> probe;
-    if (get_buff(buf_number(no), probe, 0, 0) != 0) {
+    if (Buf_cnt.at(static_cast<std::size_t>(buf_number(no))) == 0) {
         if (mode == LC_INNER)
             return 0;
         errmsg(no == 0 ? std::string("buffer is empty ") : msgf("No.%d buffer is empty ", no));

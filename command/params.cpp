@@ -19,14 +19,13 @@ Par_flags Par_given;
 // The first failure of the syntax tests of the current line.
 static std::string First_err;
 
-static bool is_digit(char c);
-static bool is_alpha(char c);
 static bool ends_word(std::string_view s, int p);
 static int read_num(std::string_view s, int &p);
 static int slash_close(std::string_view s, int p);
 static int colexp_term(std::string_view s, int p, bool &bare_pattern);
 static int range_tail(std::string_view s, int p, int m, int mode);
 static int fail(std::string msg);
+static int bad_param(std::string_view s, int q, const char *what, int width = 120);
 static int line_value(int c, int &v);
 static int dollar_value(std::uint32_t kind);
 
@@ -138,7 +137,7 @@ int chk_option(std::string_view s, int p)
     if (q >= n || s[q] != '-' || q + 1 >= n || !is_alpha(s[q + 1]))
         return p;
     if (!ends_word(s, q + 2))
-        return fail(msgf("\"%.120s\f: invalid parameter ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid parameter ");
     Par_given.any = true;
     return q + 2;
 }
@@ -152,7 +151,7 @@ int chk_colexp(std::string &s, int p)
     bool bare_pattern = false;
     int e = colexp_term(s, q, bare_pattern);
     if (e < 0)
-        return fail(msgf("\"%.120s\f: invalid column ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid column ");
     if (e + 1 < n && (s[e] == '+' || s[e] == '-') && is_digit(s[e + 1])) {
         read_num(s, ++e);
         bare_pattern = false;
@@ -160,7 +159,7 @@ int chk_colexp(std::string &s, int p)
     if (!bare_pattern && e < n && is_alpha(s[e]))
         s.insert(static_cast<std::size_t>(e), 1, ' ');  // ^i is ^ i
     else if (!bare_pattern && !ends_word(s, e) && s[e] != ',' && s[e] != ':')
-        return fail(msgf("\"%.120s\f: invalid column ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid column ");
     Par_given.any = true;
     return e;  // after /pattern/ without a count any text may follow
 }
@@ -179,7 +178,7 @@ int chk_bufno(std::string_view s, int p, bool append)
     }
     int e = q;
     if (!is_digit(s[e]) || read_num(s, e) > 20 || !ends_word(s, e))
-        return fail(msgf("\"%.120s\f: invalid buffer No.", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid buffer No.");
     Par_given.any = true;
     return e;
 }
@@ -216,7 +215,7 @@ int chk_line(std::string_view s, int p)
     else
         e = -1;
     if (e < 0 || !ends_word(s, e))
-        return fail(msgf("\"%.120s\f: invalid line ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid line ");
     Par_given.any = true;
     return e;
 }
@@ -238,7 +237,7 @@ int chk_colm(std::string &s, int p)
             return -1;
     }
     if (e == q || !ends_word(s, e))
-        return fail(msgf("\"%.120s\f: invalid column ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid column ");
     Par_given.any = true;
     return e;
 }
@@ -263,8 +262,7 @@ int chk_range(std::string_view s, int p, int mode)
         e = -1;
     }
     if (e < 0 || !ends_word(s, e))
-        return fail(msgf(chars ? "\"%.120s\f: invalid range " : "\"%.100s\f: invalid range ",
-                         par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid range ", chars ? 120 : 100);
     Par_given.any = true;
     Par_given.range = Par_given.range || !chars;
     return e;
@@ -289,7 +287,7 @@ int chk_pat(std::string_view s, int p)
         return p;
     int e = s[q] == '/' ? slash_close(s, q) : -1;
     if (e < 0)
-        return fail(msgf("\"%.120s\f: invalid pattern ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid pattern ");
     Par_given.any = true;
     return e + 1;
 }
@@ -346,7 +344,7 @@ int chk_str(std::string_view s, int p)
             i += is_dbl_char(s, i) ? 2 : 1;
         }
     }
-    return fail(msgf("\"%.120s\f: illegal string ", par_token(s, q).c_str()));
+    return bad_param(s, q, "illegal string ");
 }
 
 int chk_subst(std::string_view s, int p)
@@ -357,10 +355,10 @@ int chk_subst(std::string_view s, int p)
         return p;
     int e1 = s[q] == '/' ? slash_close(s, q) : -1;
     if (e1 < 0)
-        return fail(msgf("\"%.120s\f: invalid pattern ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid pattern ");
     int e2 = slash_close(s, e1);
     if (e2 < 0)
-        return fail(msgf("\"%.120s\f: illegal string ", par_token(s, q).c_str()));
+        return bad_param(s, q, "illegal string ");
     int e3 = slash_close(s, e2);  // a third part makes the second one pat2
     int e = chk_str(s, e3 >= 0 ? e2 : e1);
     if (e < 0)
@@ -372,7 +370,7 @@ int chk_subst(std::string_view s, int p)
             e++;
     int rest = skip_blank(s, e);
     if (rest < n)
-        return fail(msgf("\"%.120s\f: invalid parameter ", par_token(s, rest).c_str()));
+        return bad_param(s, rest, "invalid parameter ");
     Par_given.any = true;
     return e;
 }
@@ -391,7 +389,7 @@ int chk_macdef(std::string_view s, int p)
     if (ok && e < n)  // a definition: ":" and a command
         ok = s[e] == ':' && (e = skip_blank(s, e + 1)) < n;
     if (!ok)
-        return fail(msgf("\"%.120s\f: invalid macro definition ", par_token(s, q).c_str()));
+        return bad_param(s, q, "invalid macro definition ");
     Par_given.any = true;
     return n;
 }
@@ -422,8 +420,7 @@ int chk_file(std::string_view s, int p, bool append, bool dir)
     }
     ok = ok && e > top && s[e - 1] != '/' && (!quoted || e < n);
     if (!ok)
-        return fail(msgf(dir ? "\"%.120s\f: invalid dir " : "\"%.120s\f: invalid file name ",
-                         par_token(s, q).c_str()));
+        return bad_param(s, q, dir ? "invalid dir " : "invalid file name ");
     Par_given.any = Par_given.file = true;
     return quoted ? e + 1 : e;
 }
@@ -491,20 +488,12 @@ int chk_lines(int max)
     if (typed(2) && (v2 < 1 || v2 > ((f & (CMD_c | CMD_p | CMD_m)) != 0 ? t + 1 : t)))
         return bad(v2);
     std::uint32_t skip = CMD_g | CMD_x | CMD_r | CMD_c | CMD_p | CMD_m | CMD_I;
-    if (typed(2) && typed(3) && (f & skip) == 0) {
-        if (v2 < 1 || v2 > t)
-            return bad(v2);
-        if (Cmd.value[3] < v2 || Cmd.value[3] > t)
-            return bad(Cmd.value[3]);
-    }
+    if (typed(2) && typed(3) && (f & skip) == 0 && (Cmd.value[3] < v2 || Cmd.value[3] > t))
+        return bad(Cmd.value[3]);  // v2 was checked against t above: skip holds c, p and m
     return 0;
 }
 
 // ---- Helpers ----
-
-static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-static bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // True at the end of the text or at a blank.
 static bool ends_word(std::string_view s, int p) { return p >= static_cast<int>(s.size()) || is_blank(s[p]); }
@@ -521,16 +510,8 @@ static int read_num(std::string_view s, int &p)
 // Position of the "/" closing the one at p (a backslash takes the next character); -1 when unclosed.
 static int slash_close(std::string_view s, int p)
 {
-    int n = static_cast<int>(s.size());
-    for (int i = p + 1; i < n;) {
-        if (s[i] == '/')
-            return i;
-        if (s[i] == '\\' && i + 1 < n)
-            i += is_dbl_char(s, i + 1) ? 3 : 2;
-        else
-            i += is_dbl_char(s, i) ? 2 : 1;
-    }
-    return -1;
+    const std::size_t e = delim_pos(s, static_cast<std::size_t>(p) + 1, '/');
+    return e == std::string_view::npos ? -1 : static_cast<int>(e);
 }
 
 // End of the column-expression term at p, -1 when none; bare_pattern is set for /pat/ without a count.
@@ -582,6 +563,12 @@ static int fail(std::string msg)
 {
     first_err_set(std::move(msg));
     return -1;
+}
+
+// Fails with the token at q in quotes (at most width bytes of it), then what.
+static int bad_param(std::string_view s, int q, const char *what, int width)
+{
+    return fail(msgf("\"%.*s\f: %s", width, par_token(s, q).c_str(), what));
 }
 
 // The line marked with letter c in the current file into v; 0, or -1 after a message.

@@ -48,6 +48,10 @@ void cmd_set(std::array<char, N> &field, std::string_view text)
 
 // True for a blank between parameters: space, TAB or BEL.
 constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\a'; }
+// True for an ASCII digit.
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// True for an ASCII letter.
+constexpr bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // Position of the first non-blank at or after p (the end when none).
 int skip_blank(std::string_view s, int p);
 // End of the word starting at p: a blank, the end or a full-width space ends it; "..." runs to its closing quote.

@@ -288,20 +288,7 @@ static std::size_t char_top_from(std::string_view line, int pos)
 // Plain forward search: the first match at or after pos that starts on a character.
 static const char *plain_fwd(std::string_view pat, std::string_view line, int pos, const char **end)
 {
-    if (pat.empty())
-        return nullptr;
-    std::size_t i = char_top_from(line, pos);
-    // Byte matches are found fast; only they are checked against the character starts.
-    for (std::size_t hit = line.find(pat, i); hit != npos; hit = line.find(pat, i)) {
-        while (i < hit)
-            i += clen(line, i);
-        if (i == hit) {
-            if (end != nullptr)
-                *end = line.data() + hit + pat.size() - 1;
-            return line.data() + hit;
-        }
-    }
-    return nullptr;
+    return match_fix(pat, line.substr(char_top_from(line, pos)), end);
 }
 
 // Plain backward search: the match nearest before pos (SRCH_NOPOS: the end) that starts on a character.

@@ -11,6 +11,7 @@
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "search/engine.h"
+#include "search/regex.h"
 #include "search/wild.h"
 #include "store/linestore.h"
 #include "store/lines.h"
@@ -30,16 +31,10 @@ struct Compiled {
     int mode = 0;
     std::string must;
 };
-
-// Codes of the regular-expression byte code that the literal finder needs to know.
-constexpr unsigned char RE_BOL = 1, RE_STAR = 6, RE_PLUS = 7, RE_OPT = 8, RE_TAB = 9, RE_LIST = 11,
-                        RE_LEND = 12, RE_QUOTE = 13, RE_GRP = 14, RE_GEND = 15, RE_LASTCODE = 23;
 } // namespace
 
 static int compile_find(Compiled &c);
 static std::string wild_literal(std::string_view pat);
-static std::string regex_literal(std::string_view code);
-static std::size_t regex_skip(std::string_view code, std::size_t k, unsigned char close);
 static int search_cur_line(Find_kind kind, const Compiled &c, std::string_view cur, int col);
 static int walk_lines(const Compiled &c, int32_t id, int no, int &found_col, int32_t &found_id);
 static bool interrupted(int k);
@@ -240,7 +235,7 @@ static int compile_find(Compiled &c)
     if (c.pat != nullptr) {
         c.must = c.mode == SRCH_PLAIN ? std::string(c.pat)
                  : c.mode == SRCH_WILD ? wild_literal(c.pat)
-                                       : regex_literal(c.pat);
+                                       : regex_must(c.pat);
         return 0;
     }
     errmsg(msgf("\"%s\f: illegal pattern ", Find_str.c_str()));
@@ -362,61 +357,4 @@ static std::string wild_literal(std::string_view pat)
         }
     }
     return best;
-}
-
-// The longest run of literal bytes that every match of the regular expression contains:
-// consecutive elements of the top level that are literal and are not optional.
-static std::string regex_literal(std::string_view code)
-{
-    std::string best, run;
-    auto close_run = [&] {
-        if (run.size() > best.size())
-            best = run;
-        run.clear();
-    };
-    std::size_t k = !code.empty() && static_cast<unsigned char>(code[0]) == RE_BOL ? 1 : 0;
-    while (k < code.size()) {
-        const auto c = static_cast<unsigned char>(code[k]);
-        std::string_view lit;
-        std::size_t next = k + 1;
-        if (c == RE_QUOTE && k + 1 < code.size()) {
-            lit = code.substr(k + 1, 1);
-            next = k + 2;
-        } else if (c == RE_TAB) {
-            lit = "\t";
-        } else if (c == RE_LIST) {
-            next = regex_skip(code, k + 1, RE_LEND);
-        } else if (c == RE_GRP) {
-            next = regex_skip(code, k + 1, RE_GEND);
-        } else if (c > RE_LASTCODE) {
-            next = k + (is_dbl_char(code, k) ? 2 : 1);
-            lit = code.substr(k, next - k);
-        }
-        const auto q = static_cast<unsigned char>(next < code.size() ? code[next] : 0);
-        if (q == RE_STAR || q == RE_PLUS || q == RE_OPT)
-            ++next;
-        if (lit.empty() || q == RE_STAR || q == RE_OPT) {
-            close_run();
-        } else {
-            run += lit;
-            if (q == RE_PLUS) // what follows a repeated element need not touch this run
-                close_run();
-        }
-        k = next;
-    }
-    close_run();
-    return best;
-}
-
-// The index after the byte `close` that ends the list or group whose body starts at k.
-static std::size_t regex_skip(std::string_view code, std::size_t k, unsigned char close)
-{
-    while (k < code.size() && static_cast<unsigned char>(code[k]) != close) {
-        const auto b = static_cast<unsigned char>(code[k]);
-        if (b == RE_LIST && close != RE_LEND)
-            k = regex_skip(code, k + 1, RE_LEND);
-        else
-            k += b == RE_QUOTE ? 2 : 1;
-    }
-    return k + 1;
 }

@@ -99,6 +99,7 @@ std::vector<Frame> stack;
 static std::string_view cut_at(std::string_view pat, int delim);
 static int escape_code(unsigned char x);
 static std::size_t list_end(std::string_view code, std::size_t k);
+static std::size_t group_end(std::string_view code, std::size_t k);
 static std::size_t decode_one(std::string_view code, std::size_t k, Elem &e);
 static bool prepare(std::string_view code, std::string_view line);
 static bool zero_width(const Elem &e);
@@ -338,16 +339,10 @@ bool Compiler::group()
 // The pattern text before the delimiter (or a NUL), stepping over characters and escapes.
 static std::string_view cut_at(std::string_view pat, int delim)
 {
-    std::size_t i = 0;
-    while (i < pat.size() && pat[i] != '\0' && (delim == 0 || static_cast<unsigned char>(pat[i]) != delim)) {
-        if (is_dbl_char(pat, i))
-            i += 2;
-        else if (pat[i] == '\\' && i + 1 < pat.size() && pat[i + 1] != '\0')
-            i += is_dbl_char(pat, i + 1) ? 3 : 2;
-        else
-            ++i;
-    }
-    return pat.substr(0, i);
+    const std::string_view text = pat.substr(0, pat.find('\0'));
+    if (delim <= 0 || delim > 0xFF)
+        return text;
+    return text.substr(0, delim_pos(text, 0, static_cast<char>(delim)));
 }
 
 // The code of the escape \x, or 0 when x stands for itself.
@@ -367,6 +362,48 @@ static int escape_code(unsigned char x)
     }
 }
 
+std::string regex_must(std::string_view code)
+{
+    std::string best, run;
+    auto close_run = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    std::size_t k = !code.empty() && static_cast<unsigned char>(code[0]) == C_BOL ? 1 : 0;
+    while (k < code.size()) {
+        const auto c = static_cast<unsigned char>(code[k]);
+        std::string_view lit;
+        std::size_t next = k + 1;
+        if (c == C_QUOTE && k + 1 < code.size()) {
+            lit = code.substr(k + 1, 1);
+            next = k + 2;
+        } else if (c == C_TAB) {
+            lit = "\t";
+        } else if (c == C_LIST) {
+            next = list_end(code, k + 1) + 1;
+        } else if (c == C_GRP) {
+            next = group_end(code, k + 1) + 1;
+        } else if (c > C_NHEX) {
+            next = k + (is_dbl_char(code, k) ? 2 : 1);
+            lit = code.substr(k, next - k);
+        }
+        const auto q = static_cast<unsigned char>(next < code.size() ? code[next] : 0);
+        if (q == C_STAR || q == C_PLUS || q == C_OPT)
+            ++next;
+        if (lit.empty() || q == C_STAR || q == C_OPT) {
+            close_run();
+        } else {
+            run += lit;
+            if (q == C_PLUS) // what follows a repeated element need not touch this run
+                close_run();
+        }
+        k = next;
+    }
+    close_run();
+    return best;
+}
+
 // ---- Decoding the code ----
 
 // Index of the 12 that closes the list whose items start at k (the code's end if none).
@@ -374,6 +411,16 @@ static std::size_t list_end(std::string_view code, std::size_t k)
 {
     while (k < code.size() && static_cast<unsigned char>(code[k]) != C_LEND)
         k += static_cast<unsigned char>(code[k]) == C_QUOTE ? 2 : 1;
+    return k < code.size() ? k : code.size();
+}
+
+// Index of the 15 that closes the group whose body starts at k (the code's end if none).
+static std::size_t group_end(std::string_view code, std::size_t k)
+{
+    while (k < code.size() && static_cast<unsigned char>(code[k]) != C_GEND) {
+        const auto b = static_cast<unsigned char>(code[k]);
+        k = b == C_LIST ? list_end(code, k + 1) + 1 : k + (b == C_QUOTE ? 2 : 1);
+    }
     return k < code.size() ? k : code.size();
 }
 
@@ -398,16 +445,11 @@ static std::size_t decode_one(std::string_view code, std::size_t k, Elem &e)
         e.from = k + 1 + e.b1;
         e.to = list_end(code, e.from);
         return e.to + 1;
-    case C_GRP: {
+    case C_GRP:
         e.kind = K_GROUP;
-        std::size_t j = e.from = k + 1;
-        while (j < code.size() && static_cast<unsigned char>(code[j]) != C_GEND) {
-            const auto b = static_cast<unsigned char>(code[j]);
-            j = b == C_LIST ? list_end(code, j + 1) + 1 : j + (b == C_QUOTE ? 2 : 1);
-        }
-        e.to = j < code.size() ? j : code.size();
+        e.from = k + 1;
+        e.to = group_end(code, e.from);
         return e.to + 1;
-    }
     default:
         if (c >= C_WORD && c <= C_NHEX) {
             e.kind = K_CLASS;

@@ -16,6 +16,7 @@
 // failure of an element at a position is remembered, since it does not depend on the
 // path taken to get there (the syntax has no backreferences).
 #pragma once
+#include <string>
 #include <string_view>
 
 // Regular-expression mode of search and substitute patterns: 0 off (wildcards), 1 on.
@@ -27,3 +28,5 @@ const char *regchk(int mode, std::string_view pat, int delim);
 const char *regcomp(std::string_view code, std::string_view line, int offset, const char **end);
 // Match starting nearest before offset (offset past the end: the end): its start, *end its last byte; null when none.
 const char *regcomp_bak(std::string_view code, std::string_view line, int offset, const char **end);
+// The longest byte string every match of the code contains (top-level literals not made optional); empty when none.
+std::string regex_must(std::string_view code);

@@ -156,11 +156,15 @@ const char *match_fix(std::string_view lit, std::string_view line, const char **
 {
     if (lit.empty())
         return nullptr;
-    for (std::size_t i = 0; i + lit.size() <= line.size(); i += is_dbl_char(line, i) ? 2 : 1) {
-        if (line[i] == lit[0] && line.compare(i, lit.size(), lit) == 0) {
+    std::size_t i = 0;
+    // Byte matches are found fast; only they are checked against the character starts.
+    for (std::size_t hit = line.find(lit); hit != std::string_view::npos; hit = line.find(lit, i)) {
+        while (i < hit)
+            i += is_dbl_char(line, i) ? 2 : 1;
+        if (i == hit) {
             if (end != nullptr)
-                *end = line.data() + i + lit.size() - 1;
-            return line.data() + i;
+                *end = line.data() + hit + lit.size() - 1;
+            return line.data() + hit;
         }
     }
     return nullptr;
