@@ -23,6 +23,7 @@ static Utf8Char utf8_decode(std::string_view s);
 static int bisect(std::span<const UniPair> tbl, std::uint32_t key, bool by_sjis);
 static void put_sjis(std::string &out, std::uint32_t sjis);
 static void put_utf8(std::string &out, std::uint32_t code);
+static int sj_index(std::string_view s, std::size_t i, std::size_t &n);
 
 int uni_search(std::uint32_t code)
 {
@@ -67,15 +68,8 @@ int sjtouni(std::string_view line, std::string &out)
             i++;
             continue;
         }
-        std::uint32_t sjis = b;
-        std::size_t n = 1;
-        if (!is_kana_byte(b)) {
-            if (i + 1 >= line.size())
-                return -1;                  // a lead byte cut off by the end of the line
-            sjis = b << 8 | static_cast<unsigned char>(line[i + 1]);
-            n = 2;
-        }
-        int k = sj_search(sjis);
+        std::size_t n = 0;
+        int k = sj_index(line, i, n);
         if (k < 0)
             return -1;
         put_utf8(out, unicodeTbl2[static_cast<std::size_t>(k)].code);
@@ -109,13 +103,8 @@ std::string sjis2unicode(std::string_view s)
     auto b = static_cast<unsigned char>(s[0]);
     std::uint32_t code = b;                 // ASCII stands for itself
     if (b >= 0x80) {
-        std::uint32_t sjis = b;
-        if (!is_kana_byte(b)) {
-            if (s.size() < 2)
-                return {};
-            sjis = b << 8 | static_cast<unsigned char>(s[1]);
-        }
-        int k = sj_search(sjis);
+        std::size_t n = 0;
+        int k = sj_index(s, 0, n);
         if (k < 0)
             return {};
         code = unicodeTbl2[static_cast<std::size_t>(k)].code;
@@ -131,6 +120,22 @@ std::string sjis2unicode(std::string_view s)
 // A sequence whose continuation bytes are missing or wrong, or that spells a code
 // point in more bytes than needed (which could smuggle in control bytes), is
 // refused rather than read as some other character.
+// The unicodeTbl2 entry of the Shift-JIS character at s[i] (a byte of 0x80 or
+// more) and its length in n; -1 for a lead byte cut off by the end or no pair.
+static int sj_index(std::string_view s, std::size_t i, std::size_t &n)
+{
+    auto b = static_cast<unsigned char>(s[i]);
+    std::uint32_t sjis = b;
+    n = 1;
+    if (!is_kana_byte(b)) {
+        if (i + 1 >= s.size())
+            return -1;
+        sjis = b << 8 | static_cast<unsigned char>(s[i + 1]);
+        n = 2;
+    }
+    return sj_search(sjis);
+}
+
 static Utf8Char utf8_decode(std::string_view s)
 {
     auto b = static_cast<unsigned char>(s[0]);
