@@ -20,6 +20,7 @@
 #include "store/journal.h"
 #include "store/linestore.h"
 #include "store/lines.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -134,13 +135,7 @@ protected:
 
 // Runs f with the standard error stream captured (where messages go before the
 // screen opens); returns what was shown.
-template <class F>
-std::string shown(F f)
-{
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
-}
+using capture::shown;
 
 // ---- d ----
 
