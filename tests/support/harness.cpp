@@ -250,10 +250,7 @@ std::map<std::string, std::string> read_back(const fs::path &work)
          it.increment(ec)) {
         if (!it->is_regular_file())
             continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        files[fs::relative(it->path(), work).string()] = s.str();
+        files[fs::relative(it->path(), work).string()] = read_file(it->path());
     }
     return files;
 }

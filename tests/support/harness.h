@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fileio.h"
 #include "support/vt_screen.h"
 
 namespace harness {
@@ -89,10 +90,7 @@ struct Result {
 inline std::string default_ini()
 {
 #ifdef MIVO_SOURCE_DIR
-    std::ifstream in(MIVO_SOURCE_DIR "/mivo.ini", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file(MIVO_SOURCE_DIR "/mivo.ini");
 #else
     return "";
 #endif
