@@ -21,19 +21,13 @@
 #include "store/linestore.h"
 #include "store/lines.h"
 #include "support/capture.h"
+#include "support/harness.h"
 
 namespace {
 
 using Text = std::vector<std::string>;
 
-// "L1" ... "Ln".
-Text numbered(int n, const std::string &prefix = "L")
-{
-    Text t;
-    for (int i = 1; i <= n; i++)
-        t.push_back(prefix + std::to_string(i));
-    return t;
-}
+using harness::numbered;  // "L1" ... "Ln"
 
 // Lines a..b of t (1-based, inclusive).
 Text part(const Text &t, int a, int b)

@@ -126,4 +126,32 @@ int program(const std::vector<std::string> &args);
 // What a terminal of the given rows shows after the run's terminal output.
 VtScreen terminal(const Result &r, int rows, bool utf8 = true);
 
+// ---- Texts and key scripts of the editing tests ----
+
+// The lines joined by eol, with one more eol after the last when final_eol is set.
+std::string text_of(const std::vector<std::string> &lines, std::string_view eol = "\n", bool final_eol = false);
+// Lines prefix1 ... prefixn ("L1" ... "Ln").
+std::vector<std::string> numbered(int n, std::string_view prefix = "L");
+// Runs the program on t.txt holding the lines joined by line feeds, with the keys.
+Result edit(const std::vector<std::string> &lines, Keys k);
+// Expects the cursor on text row `row` (0-based) at data column `col`.
+::testing::AssertionResult cursor_at(const Result &r, int row, int col);
+
+// n presses of a key.
+inline Keys times(int n, std::string_view key)
+{
+    return Keys(static_cast<std::size_t>(n), burst(key));
+}
+// The keys of one command line: the COMMAND key, the line as typed, Enter.
+inline Keys cmd(std::string_view line)
+{
+    return keys("F1", lit(line), "Enter");
+}
+// Two key scripts one after the other (a using-declaration brings it in: Keys is a std type).
+inline Keys operator+(Keys a, const Keys &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 }  // namespace harness
