@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/regex.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ namespace {
 #define TOUTEN "\x81\x41"  // ideographic comma, not a word character
 
 // Captures what errmsg writes (the stream form: 0x0C shown as '"', a line feed after it).
-struct Msg {
-    Msg() { testing::internal::CaptureStderr(); }
-    std::string get() { return testing::internal::GetCapturedStderr(); }
-};
+using capture::Msg;
 
 struct ColCase {
     std::string line, expr;

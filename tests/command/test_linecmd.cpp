@@ -20,19 +20,14 @@
 #include "store/journal.h"
 #include "store/linestore.h"
 #include "store/lines.h"
+#include "support/capture.h"
+#include "support/harness.h"
 
 namespace {
 
 using Text = std::vector<std::string>;
 
-// "L1" ... "Ln".
-Text numbered(int n, const std::string &prefix = "L")
-{
-    Text t;
-    for (int i = 1; i <= n; i++)
-        t.push_back(prefix + std::to_string(i));
-    return t;
-}
+using harness::numbered;  // "L1" ... "Ln"
 
 // Lines a..b of t (1-based, inclusive).
 Text part(const Text &t, int a, int b)
@@ -134,13 +129,7 @@ protected:
 
 // Runs f with the standard error stream captured (where messages go before the
 // screen opens); returns what was shown.
-template <class F>
-std::string shown(F f)
-{
-    ::testing::internal::CaptureStderr();
-    f();
-    return ::testing::internal::GetCapturedStderr();
-}
+using capture::shown;
 
 // ---- d ----
 

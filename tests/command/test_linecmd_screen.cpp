@@ -42,13 +42,7 @@ std::string linf_text()
 }
 
 // "line 1" ... "line n" without a line end after the last one.
-std::string numbered(int n)
-{
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-        s += (i > 1 ? "\n" : "") + std::string("line ") + std::to_string(i);
-    return s;
-}
+std::string numbered(int n) { return harness::text_of(harness::numbered(n, "line ")); }
 
 // Opens file.txt holding text on the first page, runs act, and prints the page
 // state: "linf ...", then "top T data D csr R,C next N".

@@ -2,6 +2,7 @@
 // ends emptied with 1,$d, pasted back with p, its leftover empty line deleted and
 // written with w must come out byte for byte as it went in; q refuses while the
 // text is modified and ends the run once it is written.
+#include "support/fileio.h"
 #include "support/tmux.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,14 +34,6 @@ std::string file_line(int i)
     char num[8];
     std::snprintf(num, sizeof num, "%02d ", i);
     return std::string(num) + Words[i % 4] + Words[(i / 4) % 4] + " \xb1\xb2\xb3 abc\r\n";  // ｱｲｳ
-}
-
-std::string read_file(const std::filesystem::path &p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 class CommandE2e : public e2e::TmuxTest {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 TempDir::TempDir()
@@ -35,14 +34,6 @@ std::string TempDir::write(const std::string &name, const std::string &bytes) co
     if (!f)
         throw std::runtime_error("cannot write " + p);
     return p;
-}
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 bool reached_editor(const RunResult &r)

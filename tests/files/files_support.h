@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fileio.h"  // read_file
+
 // A fresh directory below /tmp (its real path), removed with its contents at the end.
 class TempDir {
 public:
@@ -35,5 +37,3 @@ RunResult run_prog(const std::string &prog, const std::vector<std::string> &args
 // Whether a run passed start-up and read its first file: it stopped only because
 // there was no terminal to edit on.
 bool reached_editor(const RunResult &r);
-// Reads a whole file; empty when it cannot be read.
-std::string read_file(const std::string &path);

@@ -12,11 +12,9 @@
 
 namespace {
 
+using harness::cmd;
 using harness::keys;
 using harness::rows;
-
-// The keys of one command line.
-harness::Keys cmd(std::string_view line) { return keys("F1", harness::lit(line), "Enter"); }
 
 // Key scripts one after the other.
 harness::Keys seq(std::initializer_list<harness::Keys> parts)
@@ -39,13 +37,7 @@ harness::Result edit(std::string text, harness::Keys k, std::map<std::string, st
 }
 
 // Lines "L1\n" ... "Ln\n".
-std::string numbered(int n)
-{
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-        s += "L" + std::to_string(i) + "\n";
-    return s;
-}
+std::string numbered(int n) { return harness::text_of(harness::numbered(n), "\n", true); }
 
 // The file as the run left it, or "<none>".
 std::string file(const harness::Result &r, const std::string &name)

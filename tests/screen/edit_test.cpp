@@ -18,62 +18,17 @@
 
 namespace {
 
+using harness::cmd;
+using harness::cursor_at;
+using harness::edit;
 using harness::keys;
+using harness::numbered;
+using harness::operator+;
 using harness::rows;
+using harness::text_of;
+using harness::times;
 
 const std::string Aa = "\x88\x9f";  // a double-byte character (Shift-JIS)
-
-// The lines joined with line feeds (no line end after the last).
-std::string text_of(const std::vector<std::string> &lines)
-{
-    std::string s;
-    for (const auto &l : lines)
-        s += (s.empty() ? "" : "\n") + l;
-    return s;
-}
-
-// Lines "L1" ... "Ln".
-std::vector<std::string> numbered(int n)
-{
-    std::vector<std::string> v;
-    for (int i = 1; i <= n; ++i)
-        v.push_back("L" + std::to_string(i));
-    return v;
-}
-
-// Runs the program on t.txt holding the lines, with the keys.
-harness::Result edit(const std::vector<std::string> &lines, harness::Keys k)
-{
-    harness::Run r;
-    r.args = {"t.txt"};
-    r.files = {{"t.txt", text_of(lines)}};
-    r.keys = std::move(k);
-    return harness::run(r);
-}
-
-// n presses of a key.
-harness::Keys times(int n, const char *key)
-{
-    return harness::Keys(static_cast<std::size_t>(n), harness::burst(key));
-}
-
-harness::Keys operator+(harness::Keys a, const harness::Keys &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Expects the cursor on text row `row` (0-based) at data column `col`.
-::testing::AssertionResult cursor_at(const harness::Result &r, int row, int col)
-{
-    if (!r.have_screen)
-        return ::testing::AssertionFailure() << "no screen; status " << r.status << "\n" << r.err;
-    if (r.screen.cur_row == row + 1 && r.screen.cur_col == col + 8)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "cursor at row " << r.screen.cur_row - 1 << ", column "
-                                         << r.screen.cur_col - 8 << "; expected " << row << ", " << col << "\n"
-                                         << r.screen.dump();
-}
 
 TEST(EditLoop, StatusStaysUntilTheFirstKeyWhichIsCarriedOut)
 {
@@ -282,14 +237,14 @@ TEST(EditLoop, DoWithoutACommandAndUnknownCommands)
 TEST(EditLoop, QuitCommands)
 {
     for (const char *q : {"q", "q!", "Q", " Q! "}) {
-        auto r = edit(numbered(2), keys("F1", harness::lit(q), "Enter"));
+        auto r = edit(numbered(2), cmd(q));
         EXPECT_EQ(r.status, 0) << q;
         EXPECT_EQ(r.err, "") << q;
     }
     // A modified file is not left without "!".
     harness::Run run;
     run.files = {{"t.txt", "abc\n"}};
-    run.keys = keys("F1", harness::lit("q"), "Enter");
+    run.keys = cmd("q");
     run.body = [] {
         if (harness::load_files({"t.txt"}) != 0)
             return 2;
@@ -301,10 +256,10 @@ TEST(EditLoop, QuitCommands)
     auto r = harness::run(run);
     EXPECT_EQ(r.status, harness::SCRIPT_END);
     EXPECT_TRUE(rows(r.screen, 24, {"this is modified"}));
-    run.keys = keys("F1", harness::lit("q"), "Enter", "F1", harness::lit("q!"), "Enter");
+    run.keys = cmd("q") + cmd("q!");
     r = harness::run(run);
     EXPECT_EQ(r.status, 0);
-    run.keys = keys("F1", harness::lit("Q"), "Enter", "F1", harness::lit("Q!"), "Enter");
+    run.keys = cmd("Q") + cmd("Q!");
     r = harness::run(run);
     EXPECT_EQ(r.status, 0);
 }
@@ -314,7 +269,7 @@ TEST(EditLoop, QuitWithAnotherFileGoesToIt)
     harness::Run r;
     r.args = {"a.txt", "b.txt"};
     r.files = {{"a.txt", "in a"}, {"b.txt", "in b"}};
-    r.keys = keys("F1", harness::lit("q"), "Enter");
+    r.keys = cmd("q");
     auto res = harness::run(r);
     EXPECT_EQ(res.status, harness::SCRIPT_END);
     EXPECT_TRUE(rows(res.screen, 1, {"     1:in b"}));

@@ -11,52 +11,13 @@
 
 namespace {
 
+using harness::cursor_at;
+using harness::edit;
 using harness::keys;
 using harness::lit;
+using harness::operator+;
 using harness::rows;
-
-// The lines joined with line feeds (no line end after the last).
-std::string text_of(const std::vector<std::string> &lines)
-{
-    std::string s;
-    for (const auto &l : lines)
-        s += (s.empty() ? "" : "\n") + l;
-    return s;
-}
-
-// Runs the program on t.txt holding the lines, with the keys.
-harness::Result edit(const std::vector<std::string> &lines, harness::Keys k)
-{
-    harness::Run r;
-    r.args = {"t.txt"};
-    r.files = {{"t.txt", text_of(lines)}};
-    r.keys = std::move(k);
-    return harness::run(r);
-}
-
-harness::Keys operator+(harness::Keys a, const harness::Keys &b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// n presses of a key.
-harness::Keys times(int n, const char *key)
-{
-    return harness::Keys(static_cast<std::size_t>(n), harness::burst(key));
-}
-
-// Expects the cursor on text row `row` (0-based) at data column `col`.
-::testing::AssertionResult cursor_at(const harness::Result &r, int row, int col)
-{
-    if (!r.have_screen)
-        return ::testing::AssertionFailure() << "no screen; status " << r.status << "\n" << r.err;
-    if (r.screen.cur_row == row + 1 && r.screen.cur_col == col + 8)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "cursor at row " << r.screen.cur_row - 1 << ", column "
-                                         << r.screen.cur_col - 8 << "; expected " << row << ", " << col << "\n"
-                                         << r.screen.dump();
-}
+using harness::times;
 
 // The 0-based text row showing text, -1 when none does.
 int row_of(const harness::Result &r, std::string_view text)

@@ -73,13 +73,7 @@ harness::Result open_page(const std::string &text, std::function<void()> more = 
 }
 
 // n lines "line 1" ... "line n", each ended by CR LF.
-std::string numbered(int n)
-{
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-        s += "line " + std::to_string(i) + "\r\n";
-    return s;
-}
+std::string numbered(int n) { return harness::text_of(harness::numbered(n, "line "), "\r\n", true); }
 
 TEST(Render, ShortLinesEmptyLineAndRowsBelowTheText)
 {

@@ -14,6 +14,7 @@
 #include "files/edinf.h"
 #include "screen/keydef.h"
 #include "search/regex.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ namespace {
 #define KATA_XA "\x83\x40" // small katakana a; trail byte '@'
 
 // Captures what errmsg writes (0x0C shown as '"', a line feed after each message).
-struct Msg {
-    Msg() { testing::internal::CaptureStderr(); }
-    std::string get() { return testing::internal::GetCapturedStderr(); }
-};
+using capture::Msg;
 
 // Resets the search state and the pattern mode around each test.
 class Engine : public ::testing::Test {

@@ -19,6 +19,7 @@
 #include "search/regex.h"
 #include "store/linestore.h"
 #include "store/lines.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ namespace {
 #define KATA_ZE "\x83\x5B" // katakana ze; trail byte '['
 #define KATA_DO "\x83\x68" // katakana do
 
-struct Msg {
-    Msg() { testing::internal::CaptureStderr(); }
-    std::string get() { return testing::internal::GetCapturedStderr(); }
-};
+using capture::Msg;
 
 // Puts the lines into the line store as the current file's text.
 void load(const std::vector<std::string> &lines)

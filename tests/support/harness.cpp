@@ -250,10 +250,7 @@ std::map<std::string, std::string> read_back(const fs::path &work)
          it.increment(ec)) {
         if (!it->is_regular_file())
             continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        files[fs::relative(it->path(), work).string()] = s.str();
+        files[fs::relative(it->path(), work).string()] = read_file(it->path());
     }
     return files;
 }
@@ -477,6 +474,45 @@ VtScreen terminal(const Result &r, int rows, bool utf8)
     VtScreen v(rows, COLS, utf8);
     v.feed(r.term_out);
     return v;
+}
+
+std::string text_of(const std::vector<std::string> &lines, std::string_view eol, bool final_eol)
+{
+    std::string s;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        s += lines[i];
+        if (i + 1 < lines.size() || final_eol)
+            s += eol;
+    }
+    return s;
+}
+
+std::vector<std::string> numbered(int n, std::string_view prefix)
+{
+    std::vector<std::string> v;
+    for (int i = 1; i <= n; ++i)
+        v.push_back(std::string(prefix) + std::to_string(i));
+    return v;
+}
+
+Result edit(const std::vector<std::string> &lines, Keys k)
+{
+    Run r;
+    r.args = {"t.txt"};
+    r.files = {{"t.txt", text_of(lines)}};
+    r.keys = std::move(k);
+    return run(r);
+}
+
+::testing::AssertionResult cursor_at(const Result &r, int row, int col)
+{
+    if (!r.have_screen)
+        return ::testing::AssertionFailure() << "no screen; status " << r.status << "\n" << r.err;
+    if (r.screen.cur_row == row + 1 && r.screen.cur_col == col + 8)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "cursor at row " << r.screen.cur_row - 1 << ", column "
+                                         << r.screen.cur_col - 8 << "; expected " << row << ", " << col << "\n"
+                                         << r.screen.dump();
 }
 
 }  // namespace harness

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/fileio.h"
 #include "support/vt_screen.h"
 
 namespace harness {
@@ -89,10 +90,7 @@ struct Result {
 inline std::string default_ini()
 {
 #ifdef MIVO_SOURCE_DIR
-    std::ifstream in(MIVO_SOURCE_DIR "/mivo.ini", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return read_file(MIVO_SOURCE_DIR "/mivo.ini");
 #else
     return "";
 #endif
@@ -127,5 +125,33 @@ int program(const std::vector<std::string> &args);
 ::testing::AssertionResult reversed(const Screen &s, int row, int col, std::string_view marks);
 // What a terminal of the given rows shows after the run's terminal output.
 VtScreen terminal(const Result &r, int rows, bool utf8 = true);
+
+// ---- Texts and key scripts of the editing tests ----
+
+// The lines joined by eol, with one more eol after the last when final_eol is set.
+std::string text_of(const std::vector<std::string> &lines, std::string_view eol = "\n", bool final_eol = false);
+// Lines prefix1 ... prefixn ("L1" ... "Ln").
+std::vector<std::string> numbered(int n, std::string_view prefix = "L");
+// Runs the program on t.txt holding the lines joined by line feeds, with the keys.
+Result edit(const std::vector<std::string> &lines, Keys k);
+// Expects the cursor on text row `row` (0-based) at data column `col`.
+::testing::AssertionResult cursor_at(const Result &r, int row, int col);
+
+// n presses of a key.
+inline Keys times(int n, std::string_view key)
+{
+    return Keys(static_cast<std::size_t>(n), burst(key));
+}
+// The keys of one command line: the COMMAND key, the line as typed, Enter.
+inline Keys cmd(std::string_view line)
+{
+    return keys("F1", lit(line), "Enter");
+}
+// Two key scripts one after the other (a using-declaration brings it in: Keys is a std type).
+inline Keys operator+(Keys a, const Keys &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 }  // namespace harness

@@ -18,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/fileio.h"
+
 extern char **environ;
 
 namespace e2e {
@@ -34,14 +36,6 @@ static const char Config[] =
     "set -s escape-time 0\n"
     "set -g history-limit 100\n"
     "set -g remain-on-exit-format \"\"\n";
-
-static std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Environment of the tmux client, inherited by a fresh server and so by every
 // pane: UTF-8 locale, a known TERM, no link to a tmux the tests run inside.
