@@ -124,18 +124,8 @@ int cancelLog(const void *key, int n)
 
 int log_rebase()
 {
-    std::vector<std::string> lines;
     std::vector<std::int32_t> old_ids;
-    std::array<char, LINE_SIZE> buf;
-    for (std::int32_t id = bf_head; id >= 0;) {
-        std::int32_t len = -1;
-        std::int32_t next = bf_seqget(0, id, buf, len);
-        if (len < 0)
-            break;
-        lines.emplace_back(buf.data(), static_cast<std::size_t>(len));
-        old_ids.push_back(id);
-        id = next;
-    }
+    std::vector<std::string> lines = store_snapshot(old_ids);
     std::vector<std::int32_t> map(static_cast<std::size_t>(bf_nchunk), -1);
     bf_init();
     for (std::size_t i = 0; i < lines.size(); i++) {
@@ -143,13 +133,34 @@ int log_rebase()
         std::int32_t id = bf_setcmd(lines[i]);
         map[static_cast<std::size_t>(old_ids[i])] = id;
     }
+    remap_line_ids(map);
+    return 0;
+}
+
+std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids)
+{
+    std::vector<std::string> lines;
+    std::array<char, LINE_SIZE> buf{};
+    for (std::int32_t id = bf_head; id >= 0;) {
+        std::int32_t len = -1;
+        std::int32_t next = bf_seqget(0, id, buf, len);
+        if (len < 0)
+            break;
+        lines.emplace_back(buf.data(), static_cast<std::size_t>(len));
+        ids.push_back(id);
+        id = next;
+    }
+    return lines;
+}
+
+void remap_line_ids(const std::vector<std::int32_t> &map)
+{
     for (Linf_rec &e : Linf)
         e.id = map_id(map, e.id);
     Prev_no = map_id(map, Prev_no);
     Next_no = map_id(map, Next_no);
     Resave.id = map_id(map, Resave.id);
     Resave.id2 = map_id(map, Resave.id2);
-    return 0;
 }
 
 // ---- Helpers ----
