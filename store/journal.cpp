@@ -13,7 +13,6 @@
 #include "lists/names.h"
 #include "screen/message.h"
 #include "store/linestore.h"
-#include "store/mem.h"
 #include "store/lines.h"
 
 int Log_resave = 0;
@@ -114,9 +113,6 @@ int cancelLog(const void *key, int n)
     Edinf_rec *r = record(n);
     if (key == nullptr || r == nullptr)
         return 0;
-    // The head record's value is the first record's text; the list frees only the others'.
-    freeMem(r->journal.value);
-    r->journal.value = nullptr;
     del_allname2(&r->journal);
     del_mark_outside(Mark_info, n, 1, 1000000);
     return 0;
