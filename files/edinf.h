@@ -38,6 +38,8 @@ extern int Pad_data;
 // Path of the configuration file.
 extern std::string Keyfil;
 
+// The record of file n; null when n is not a file number in use or its slot is empty.
+Edinf_rec *edinf_at(int n);
 // Makes file n current; -1 (nothing changed) when n is not a valid file number.
 int set_edinf(int n);
 // 1 when the name is an absolute path, else 0.

@@ -57,7 +57,6 @@ struct Sink {
     std::string buf;        // bytes not yet handed to the system
 };
 
-static Edinf_rec *current_record();
 static int parse_code(std::string_view code);
 static int check_range(int first, int last);
 static int set_target(const Edinf_rec &r, std::string_view name, bool append, bool lines, bool bang, Target &t);
@@ -82,8 +81,8 @@ static std::string unquote(std::string_view name);
 int write_cmd(int first, int last, bool lines, std::string_view name, bool append, bool bang,
               std::string_view code)
 {
-    Edinf_rec *r = current_record();
-    if (r == nullptr) {
+    Edinf_rec *r = edinf_at(Edit_no);
+    if (r == nullptr || r->state == ST_DROPPED) {
         errmsg("cannot write ");
         return -1;
     }
@@ -147,15 +146,6 @@ int write_handler(Cmd_env &env)
 }
 
 // ---- Checks before anything is opened ----
-
-// The record of the file being edited, null when there is none or it was dropped.
-static Edinf_rec *current_record()
-{
-    if (Edit_no < 0 || Edit_no >= File_cnt)
-        return nullptr;
-    Edinf_rec *r = Edinf.at(static_cast<std::size_t>(Edit_no));
-    return r == nullptr || r->state == ST_DROPPED ? nullptr : r;
-}
 
 // The output code of the option text (its first two characters count);
 // WCODE_DEFAULT without one, -2 after "invalid parameter".

@@ -20,7 +20,6 @@ int Log_resave = 0;
 // A file may have no more lines than this.
 static constexpr int MAX_LINES = 99999;
 
-static Edinf_rec *record(int n);
 static int replay_one(const char *name, std::string_view value);
 static bool parse_num(std::string_view s, std::size_t &pos, long &out);
 static std::int32_t map_id(const std::vector<std::int32_t> &map, std::int32_t id);
@@ -29,7 +28,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
 {
     if (Log_resave)
         return 0;
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr || r->log_name == nullptr) {
         errmsg("cannot write LOG data ");
         return -1;
@@ -62,7 +61,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
 
 int log_start(int n)
 {
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr)
         return -1;
     if (r->log_name != nullptr) {
@@ -110,7 +109,7 @@ int resavelog(const char *name, const Name_info &list)
 
 int cancelLog(const void *key, int n)
 {
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (key == nullptr || r == nullptr)
         return 0;
     del_allname2(&r->journal);
@@ -160,14 +159,6 @@ void remap_line_ids(const std::vector<std::int32_t> &map)
 }
 
 // ---- Helpers ----
-
-// The record of file n, or null.
-static Edinf_rec *record(int n)
-{
-    if (n < 0 || n >= File_cnt || n >= EDINF_SIZE)
-        return nullptr;
-    return Edinf[static_cast<std::size_t>(n)];
-}
 
 // Applies one record "type id text\n"; 0, 1 when it has no line end (replay stops),
 // -1 after a message.
