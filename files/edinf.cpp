@@ -132,6 +132,13 @@ int find_listno(int k)
     return -1;
 }
 
+std::string_view unquoted(std::string_view name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    return name;
+}
+
 std::string dir_part(std::string_view path)
 {
     std::size_t slash = path.rfind('/');

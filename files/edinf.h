@@ -55,6 +55,8 @@ void drop_edinf(int n);
 int next_listno();
 // First file number whose list_no is k, or -1.
 int find_listno(int k);
+// The name without one pair of surrounding double quotes ("name" -> name).
+std::string_view unquoted(std::string_view name);
 // Directory part of a path: the text before the last '/', or "".
 std::string dir_part(std::string_view path);
 // Directory check of a new file's path: 1 when the directory part is empty or a

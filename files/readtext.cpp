@@ -28,7 +28,6 @@ static bool Rd_err = false;     // reading the file failed
 
 static void rd_reset();
 static std::size_t rd_fill(std::FILE *fp);
-static std::string unquote(std::string_view name);
 static int open_failed(const std::string &name, Edinf_rec *r);
 static int head_check(std::FILE *fp, const std::string &name);
 static int ask_read_again(std::FILE *fp, const std::string &name, int n);
@@ -66,7 +65,7 @@ int read_text(std::string_view name0, int n, int announce, int limit)
         return -1;
     if (r != nullptr)
         bf_init();
-    std::string name = unquote(name0);
+    std::string name(unquoted(name0));
     if (r != nullptr && r->new_file) {
         bf_setcmd(std::string_view());
         return 1;
@@ -221,14 +220,6 @@ static std::size_t rd_fill(std::FILE *fp)
             return at + static_cast<std::size_t>(static_cast<const char *>(p) - block.data());
     }
     return std::string_view::npos;
-}
-
-// The name without surrounding double quotes.
-static std::string unquote(std::string_view name)
-{
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    return std::string(name);
 }
 
 // A file that cannot be opened: a vanished file is edited as one empty line,

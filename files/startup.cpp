@@ -219,9 +219,7 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
 // record can be added any more.
 static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
 {
-    std::string name(arg);
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
+    std::string name(unquoted(arg));
     int kind = path_kind(name);
     int new_file = 0;
     if (may_be_new && kind == FS_NONE && !name.empty()) {

@@ -76,7 +76,6 @@ static int after_write(Edinf_rec &r, const Target &t, int first, int last, int c
 static bool whole_range(int first, int last);
 static void take_name(Edinf_rec &r, const std::string &name);
 static void rebase_partial(int first, int last);
-static std::string unquote(std::string_view name);
 
 int write_cmd(int first, int last, bool lines, std::string_view name, bool append, bool bang,
               std::string_view code)
@@ -194,7 +193,7 @@ static int set_target(const Edinf_rec &r, std::string_view name, bool append, bo
         t.name = r.name;
         t.own = true;
     } else {
-        t.name = unquote(name);
+        t.name = std::string(unquoted(name));
         if (t.name.size() > TARGET_MAX)
             return -1;
         t.own = same_file(t.name, r.is_full ? r.name : r.full_path) != 0;
@@ -557,12 +556,4 @@ static void rebase_partial(int first, int last)
     if (marker >= 0)
         delete_data(marker, -1);
     remap_line_ids(map);
-}
-
-// The name without surrounding double quotes.
-static std::string unquote(std::string_view name)
-{
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    return std::string(name);
 }
