@@ -224,13 +224,19 @@ static int env_setting(std::string_view s, std::string_view base)
     return 0;
 }
 
+bool parse_tab_len(std::string_view s, int &n)
+{
+    std::string text(s);
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    n = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    return n >= 1 && n <= 16;
+}
+
 // "tab=": a decimal number from 1 to 16 becomes the tab length.
 static int env_tab(std::string_view num, std::string_view base)
 {
-    std::string text(num);
-    long v = std::strtol(text.c_str(), nullptr, 10);
-    int n = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-    if (n < 1 || n > 16) {
+    int n = 0;
+    if (!parse_tab_len(num, n)) {
         errmsg(msgf("%d: invalid tab length in \"%.*s\f", n, static_cast<int>(base.size()), base.data()));
         return -1;
     }

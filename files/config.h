@@ -50,5 +50,7 @@ int set_macro_data(std::FILE *fp, std::string_view base);
 // [KeyDefinition], [Environment], [ErrorDefinition], [MacroDefinition]; the first
 // reader that fails stops the sequence. 0, or -1 after its messages.
 int read_config_sections(std::FILE *fp, std::string_view path);
+// Reads a tab length as atoi does, kept within int, into n; true when it is 1 to 16.
+bool parse_tab_len(std::string_view s, int &n);
 // Puts every setting of this module back to its default (before reading again).
 void reset_config();

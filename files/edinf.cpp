@@ -29,11 +29,18 @@ std::string Keyfil;
 
 static void renumber();
 
+Edinf_rec *edinf_at(int n)
+{
+    if (n < 0 || n >= File_cnt || n >= EDINF_SIZE)
+        return nullptr;
+    return Edinf[static_cast<std::size_t>(n)];
+}
+
 int set_edinf(int n)
 {
-    if (n < 0 || n >= File_cnt || Edinf.at(static_cast<std::size_t>(n)) == nullptr)
+    const Edinf_rec *r = edinf_at(n);
+    if (r == nullptr)
         return -1;
-    const Edinf_rec *r = Edinf[static_cast<std::size_t>(n)];
     Ed_file = r->name;
     Tab_len = r->tab_len;
     if (r->num_disp != Num_disp) {
@@ -96,9 +103,7 @@ int find_edinf(std::string_view name)
 
 void drop_edinf(int n)
 {
-    if (n < 0 || n >= File_cnt)
-        return;
-    Edinf_rec *r = Edinf[static_cast<std::size_t>(n)];
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr || r->state == ST_DROPPED)
         return;
     r->state = ST_DROPPED;
@@ -125,6 +130,13 @@ int find_listno(int k)
             return i;
     }
     return -1;
+}
+
+std::string_view unquoted(std::string_view name)
+{
+    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
+    return name;
 }
 
 std::string dir_part(std::string_view path)

@@ -38,6 +38,8 @@ extern int Pad_data;
 // Path of the configuration file.
 extern std::string Keyfil;
 
+// The record of file n; null when n is not a file number in use or its slot is empty.
+Edinf_rec *edinf_at(int n);
 // Makes file n current; -1 (nothing changed) when n is not a valid file number.
 int set_edinf(int n);
 // 1 when the name is an absolute path, else 0.
@@ -53,6 +55,8 @@ void drop_edinf(int n);
 int next_listno();
 // First file number whose list_no is k, or -1.
 int find_listno(int k);
+// The name without one pair of surrounding double quotes ("name" -> name).
+std::string_view unquoted(std::string_view name);
 // Directory part of a path: the text before the last '/', or "".
 std::string dir_part(std::string_view path);
 // Directory check of a new file's path: 1 when the directory part is empty or a

@@ -28,7 +28,6 @@ static bool Rd_err = false;     // reading the file failed
 
 static void rd_reset();
 static std::size_t rd_fill(std::FILE *fp);
-static std::string unquote(std::string_view name);
 static int open_failed(const std::string &name, Edinf_rec *r);
 static int head_check(std::FILE *fp, const std::string &name);
 static int ask_read_again(std::FILE *fp, const std::string &name, int n);
@@ -37,11 +36,10 @@ static int convert_line(std::string_view &text, int code, int no, std::string &o
 static int line_error(std::string_view line, int no, const std::string &name);
 static int disp_len(std::string_view line);
 static std::size_t disp_bound(std::string_view line);
-static Edinf_rec *record(int n);
 
 int set_text(int n, int announce)
 {
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr)
         return -1;
     Total_lines = 0;
@@ -62,12 +60,12 @@ int set_text(int n, int announce)
 
 int read_text(std::string_view name0, int n, int announce, int limit)
 {
-    Edinf_rec *r = n < 0 ? nullptr : record(n);
+    Edinf_rec *r = edinf_at(n);
     if (n >= 0 && r == nullptr)
         return -1;
     if (r != nullptr)
         bf_init();
-    std::string name = unquote(name0);
+    std::string name(unquoted(name0));
     if (r != nullptr && r->new_file) {
         bf_setcmd(std::string_view());
         return 1;
@@ -180,7 +178,7 @@ int mtime_chk(std::string_view name, int n)
         errmsg(msgf("\"%s\f: not found ", nm.c_str()));
         return -1;
     }
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr)
         return 0;
     auto now = static_cast<std::uint32_t>(t);
@@ -224,14 +222,6 @@ static std::size_t rd_fill(std::FILE *fp)
     return std::string_view::npos;
 }
 
-// The name without surrounding double quotes.
-static std::string unquote(std::string_view name)
-{
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    return std::string(name);
-}
-
 // A file that cannot be opened: a vanished file is edited as one empty line,
 // unless it had unsaved changes; one that still exists is refused.
 static int open_failed(const std::string &name, Edinf_rec *r)
@@ -272,7 +262,7 @@ static int head_check(std::FILE *fp, const std::string &name)
 // again. 0 to read it (its changes are dropped), READ_DECLINED when declined.
 static int ask_read_again(std::FILE *fp, const std::string &name, int n)
 {
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     std::string e = msgf("\"%s\f: modified by the other", name.c_str());
     errmsg(e);
     message(static_cast<int>(e.size()) + 1, ", read again ? (y/n) ");
@@ -299,7 +289,7 @@ static int ask_read_again(std::FILE *fp, const std::string &name, int n)
 // fp; returns the count with the end marker, or -1 after a message.
 static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
 {
-    Edinf_rec *r = n < 0 ? nullptr : record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r != nullptr)
         r->eol = EOL_NONE;
     int cnt = 0;
@@ -409,12 +399,4 @@ static int disp_len(std::string_view line)
         }
     }
     return p;
-}
-
-// The record of file n, or null when n is not a file number.
-static Edinf_rec *record(int n)
-{
-    if (n < 0 || n >= File_cnt)
-        return nullptr;
-    return Edinf.at(static_cast<std::size_t>(n));
 }

@@ -1,7 +1,6 @@
 // Start-up of a run: usage, configuration path, command line, file loop, end.
 #include "files/startup.h"
 
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +62,6 @@ static int Tty_ready = 0;
 
 static int take_option(std::string_view a, int argc, const char *const *argv, int &i, Pending &p);
 static int add_file_arg(std::string_view arg, int may_be_new, Pending &p);
-static int tab_number(const char *s);
 
 int put_usage(int all)
 {
@@ -192,8 +190,8 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
             errmsg("missing tab length argument ");
             return -1;
         }
-        int n = tab_number(argv[++i]);
-        if (n < 1 || n > 16) {
+        int n = 0;
+        if (!parse_tab_len(argv[++i], n)) {
             errmsg(msgf("%d: invalid tab length ", n));
             return -1;
         }
@@ -219,9 +217,7 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
 // record can be added any more.
 static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
 {
-    std::string name(arg);
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
+    std::string name(unquoted(arg));
     int kind = path_kind(name);
     int new_file = 0;
     if (may_be_new && kind == FS_NONE && !name.empty()) {
@@ -248,17 +244,6 @@ static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
     p.code = CODE_SJIS;
     p.ro_next = 0;
     return 0;
-}
-
-// The decimal number at the start of s (as atoi reads it), kept within int.
-static int tab_number(const char *s)
-{
-    long v = std::strtol(s, nullptr, 10);
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
 }
 
 int run_program(int argc, const char *const *argv, const char *keyfil)

@@ -57,7 +57,6 @@ struct Sink {
     std::string buf;        // bytes not yet handed to the system
 };
 
-static Edinf_rec *current_record();
 static int parse_code(std::string_view code);
 static int check_range(int first, int last);
 static int set_target(const Edinf_rec &r, std::string_view name, bool append, bool lines, bool bang, Target &t);
@@ -77,16 +76,12 @@ static int after_write(Edinf_rec &r, const Target &t, int first, int last, int c
 static bool whole_range(int first, int last);
 static void take_name(Edinf_rec &r, const std::string &name);
 static void rebase_partial(int first, int last);
-static std::vector<std::string> store_lines(std::vector<std::int32_t> &ids);
-static void map_page_ids(const std::vector<std::int32_t> &map);
-static std::int32_t map_id(const std::vector<std::int32_t> &map, std::int32_t id);
-static std::string unquote(std::string_view name);
 
 int write_cmd(int first, int last, bool lines, std::string_view name, bool append, bool bang,
               std::string_view code)
 {
-    Edinf_rec *r = current_record();
-    if (r == nullptr) {
+    Edinf_rec *r = edinf_at(Edit_no);
+    if (r == nullptr || r->state == ST_DROPPED) {
         errmsg("cannot write ");
         return -1;
     }
@@ -151,15 +146,6 @@ int write_handler(Cmd_env &env)
 
 // ---- Checks before anything is opened ----
 
-// The record of the file being edited, null when there is none or it was dropped.
-static Edinf_rec *current_record()
-{
-    if (Edit_no < 0 || Edit_no >= File_cnt)
-        return nullptr;
-    Edinf_rec *r = Edinf.at(static_cast<std::size_t>(Edit_no));
-    return r == nullptr || r->state == ST_DROPPED ? nullptr : r;
-}
-
 // The output code of the option text (its first two characters count);
 // WCODE_DEFAULT without one, -2 after "invalid parameter".
 static int parse_code(std::string_view code)
@@ -207,7 +193,7 @@ static int set_target(const Edinf_rec &r, std::string_view name, bool append, bo
         t.name = r.name;
         t.own = true;
     } else {
-        t.name = unquote(name);
+        t.name = std::string(unquoted(name));
         if (t.name.size() > TARGET_MAX)
             return -1;
         t.own = same_file(t.name, r.is_full ? r.name : r.full_path) != 0;
@@ -544,7 +530,9 @@ static void take_name(Edinf_rec &r, const std::string &name)
 static void rebase_partial(int first, int last)
 {
     std::vector<std::int32_t> old_ids;
-    std::vector<std::string> lines = store_lines(old_ids);
+    std::vector<std::string> lines = store_snapshot(old_ids);
+    for (std::string &l : lines)
+        l.resize(strnlen(l.data(), l.size()));  // a line ends at its first NUL
     const int total = static_cast<int>(lines.size());
     if (last > total)
         return;
@@ -567,49 +555,5 @@ static void rebase_partial(int first, int last)
     }
     if (marker >= 0)
         delete_data(marker, -1);
-    map_page_ids(map);
-}
-
-// The store's lines in order, as stored, and their ids.
-static std::vector<std::string> store_lines(std::vector<std::int32_t> &ids)
-{
-    std::vector<std::string> lines;
-    std::array<char, LINE_SIZE> buf{};
-    for (std::int32_t id = bf_head; id >= 0;) {
-        std::int32_t len = -1;
-        std::int32_t next = bf_seqget(0, id, buf, len);
-        if (len < 0)
-            break;
-        lines.emplace_back(buf.data(), strnlen(buf.data(), static_cast<std::size_t>(len)));
-        ids.push_back(id);
-        id = next;
-    }
-    return lines;
-}
-
-// Gives the page state and the last-change record the new ids of their lines.
-static void map_page_ids(const std::vector<std::int32_t> &map)
-{
-    for (Linf_rec &e : Linf)
-        e.id = map_id(map, e.id);
-    Prev_no = map_id(map, Prev_no);
-    Next_no = map_id(map, Next_no);
-    Resave.id = map_id(map, Resave.id);
-    Resave.id2 = map_id(map, Resave.id2);
-}
-
-// The new id of a line; markers below 0 (-1, -101) stay as they are.
-static std::int32_t map_id(const std::vector<std::int32_t> &map, std::int32_t id)
-{
-    if (id < 0)
-        return id;
-    return static_cast<std::size_t>(id) < map.size() ? map[static_cast<std::size_t>(id)] : -1;
-}
-
-// The name without surrounding double quotes.
-static std::string unquote(std::string_view name)
-{
-    if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
-        name = name.substr(1, name.size() - 2);
-    return std::string(name);
+    remap_line_ids(map);
 }

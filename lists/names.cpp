@@ -346,7 +346,7 @@ static int remove_name(Name_info *head, std::string_view name, bool freeValue)
     return 0;
 }
 
-// Frees the records after the head (with their values when asked) and every name.
+// Frees the records after the head and every name; with freeValues, every value too (the head's included).
 static void free_all(Name_info *head, bool freeValues)
 {
     if (head == nullptr)
@@ -358,6 +358,10 @@ static void free_all(Name_info *head, bool freeValues)
             freeMem(r->value);
         freeMem(r);
         r = next;
+    }
+    if (freeValues) {
+        freeMem(head->value);
+        head->value = nullptr;
     }
     freeMem(head->name);
     head->name = nullptr;

@@ -53,7 +53,7 @@ int del_name2(Name_info *head, std::string_view name);
 int32_t sdata2_of_del_name(Name_info *head);
 // Frees every record after the head and the names, leaving the list empty; 0.
 int del_allname(Name_info *head);
-// As del_allname, also freeing the owned values of the records after the head; 0.
+// As del_allname, also freeing the owned values of every record, the head's included (left null); 0.
 int del_allname2(Name_info *head);
 // Sorts the live records' contents in place by name_sort_mode; holes stay; 0.
 int name_sort(Name_info *head);

@@ -171,9 +171,7 @@ int scr_init(std::string_view name, int line, int column, int show)
     if (show) {
         clear_row(Scr_size + 1);
         Error_out2 = 0;
-        std::string_view nm = name;
-        if (nm.size() >= 2 && nm.front() == '"' && nm.back() == '"')
-            nm = nm.substr(1, nm.size() - 2);
+        std::string_view nm = unquoted(name);
         std::string s = "\"" + cut_chars(nm, STATUS_NAME_MAX) + "\f";
         if (!Entry_text.empty()) {
             s += ", " + cut_chars(Entry_text, STATUS_ENTRY_MAX);

@@ -13,7 +13,6 @@
 #include "lists/names.h"
 #include "screen/message.h"
 #include "store/linestore.h"
-#include "store/mem.h"
 #include "store/lines.h"
 
 int Log_resave = 0;
@@ -21,7 +20,6 @@ int Log_resave = 0;
 // A file may have no more lines than this.
 static constexpr int MAX_LINES = 99999;
 
-static Edinf_rec *record(int n);
 static int replay_one(const char *name, std::string_view value);
 static bool parse_num(std::string_view s, std::size_t &pos, long &out);
 static std::int32_t map_id(const std::vector<std::int32_t> &map, std::int32_t id);
@@ -30,7 +28,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
 {
     if (Log_resave)
         return 0;
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr || r->log_name == nullptr) {
         errmsg("cannot write LOG data ");
         return -1;
@@ -63,7 +61,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
 
 int log_start(int n)
 {
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (r == nullptr)
         return -1;
     if (r->log_name != nullptr) {
@@ -111,12 +109,9 @@ int resavelog(const char *name, const Name_info &list)
 
 int cancelLog(const void *key, int n)
 {
-    Edinf_rec *r = record(n);
+    Edinf_rec *r = edinf_at(n);
     if (key == nullptr || r == nullptr)
         return 0;
-    // The head record's value is the first record's text; the list frees only the others'.
-    freeMem(r->journal.value);
-    r->journal.value = nullptr;
     del_allname2(&r->journal);
     del_mark_outside(Mark_info, n, 1, 1000000);
     return 0;
@@ -124,18 +119,8 @@ int cancelLog(const void *key, int n)
 
 int log_rebase()
 {
-    std::vector<std::string> lines;
     std::vector<std::int32_t> old_ids;
-    std::array<char, LINE_SIZE> buf;
-    for (std::int32_t id = bf_head; id >= 0;) {
-        std::int32_t len = -1;
-        std::int32_t next = bf_seqget(0, id, buf, len);
-        if (len < 0)
-            break;
-        lines.emplace_back(buf.data(), static_cast<std::size_t>(len));
-        old_ids.push_back(id);
-        id = next;
-    }
+    std::vector<std::string> lines = store_snapshot(old_ids);
     std::vector<std::int32_t> map(static_cast<std::size_t>(bf_nchunk), -1);
     bf_init();
     for (std::size_t i = 0; i < lines.size(); i++) {
@@ -143,24 +128,37 @@ int log_rebase()
         std::int32_t id = bf_setcmd(lines[i]);
         map[static_cast<std::size_t>(old_ids[i])] = id;
     }
+    remap_line_ids(map);
+    return 0;
+}
+
+std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids)
+{
+    std::vector<std::string> lines;
+    std::array<char, LINE_SIZE> buf{};
+    for (std::int32_t id = bf_head; id >= 0;) {
+        std::int32_t len = -1;
+        std::int32_t next = bf_seqget(0, id, buf, len);
+        if (len < 0)
+            break;
+        lines.emplace_back(buf.data(), static_cast<std::size_t>(len));
+        ids.push_back(id);
+        id = next;
+    }
+    return lines;
+}
+
+void remap_line_ids(const std::vector<std::int32_t> &map)
+{
     for (Linf_rec &e : Linf)
         e.id = map_id(map, e.id);
     Prev_no = map_id(map, Prev_no);
     Next_no = map_id(map, Next_no);
     Resave.id = map_id(map, Resave.id);
     Resave.id2 = map_id(map, Resave.id2);
-    return 0;
 }
 
 // ---- Helpers ----
-
-// The record of file n, or null.
-static Edinf_rec *record(int n)
-{
-    if (n < 0 || n >= File_cnt || n >= EDINF_SIZE)
-        return nullptr;
-    return Edinf[static_cast<std::size_t>(n)];
-}
 
 // Applies one record "type id text\n"; 0, 1 when it has no line end (replay stops),
 // -1 after a message.

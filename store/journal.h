@@ -14,7 +14,9 @@
 // memory and cannot fail half way, unlike a re-read from disk.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lists/names.h"
 
@@ -36,3 +38,7 @@ int resavelog(const char *name, const Name_info &list);
 int cancelLog(const void *key, int n);
 // After a whole-file write of the current file: rebuilds the store with the ids a fresh read gives; 0.
 int log_rebase();
+// The store's lines in order, as stored (raw bytes), with their ids appended to ids.
+std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids);
+// Gives the page state and the last-change record the new ids of their lines (map: old id -> new id).
+void remap_line_ids(const std::vector<std::int32_t> &map);

@@ -33,7 +33,9 @@ static int line_ok(std::int32_t id);
 static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len);
 static std::size_t reduce(std::string_view src, std::span<char> dst);
 static void shift_anchors(int n, int d);
-static void overflowed();
+static bool take_next(std::span<char> dst, std::int32_t &id);
+static void prog_error();
+[[noreturn]] static void store_failed();
 
 // ---- Form conversions ----
 
@@ -124,14 +126,10 @@ std::int32_t get_data1(std::int32_t id, std::span<char> target)
 
 std::int32_t get_data_b(std::span<char> target)
 {
-    if (Next_no == -1)
-        return -1;
     std::array<char, LINE_SIZE> buf;
-    std::int32_t id = Next_no, len = -1;
-    std::int32_t next = bf_seqget(0, id, buf, len);
-    if (len < 0)
+    std::int32_t id = -1;
+    if (!take_next(buf, id))
         return -1;
-    Next_no = next;
     exp_data(buf, target);
     return id;
 }
@@ -150,14 +148,8 @@ std::int32_t get_data_n(std::span<char> target, int &row)
         if (Linf[r].flags & LINF_TOP)
             return bf_getcmd(Linf[r].id, target) < 0 ? -1 : Linf[r].id;
     }
-    if (Next_no == -1)
-        return -1;
-    std::int32_t id = Next_no, len = -1;
-    std::int32_t next = bf_seqget(0, id, target, len);
-    if (len < 0)
-        return -1;
-    Next_no = next;
-    return id;
+    std::int32_t id = -1;
+    return take_next(target, id) ? id : -1;
 }
 
 // ---- Edit primitives ----
@@ -165,8 +157,7 @@ std::int32_t get_data_n(std::span<char> target, int &row)
 int delete_data(std::int32_t id, int n)
 {
     if (!line_ok(id)) {
-        if (!Log_resave)
-            errmsg("program error");
+        prog_error();
         return -1;
     }
     bf_delcmd(id);
@@ -181,8 +172,7 @@ int delete_data(std::int32_t id, int n)
 std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
 {
     if (after != BF_FIRSTLINE && !line_ok(after)) {
-        if (!Log_resave)
-            errmsg("program error");
+        prog_error();
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
@@ -191,11 +181,8 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
     if (len < 0)
         return -1;
     std::int32_t id = bf_inscmd(after, std::string_view(buf.data(), len));
-    if (id < 0) {
-        if (!Log_resave)
-            overflowed();
-        sig_progerr();
-    }
+    if (id < 0)
+        store_failed();
     Modify_flag = 1;
     int rc = putlog(2, after, std::string_view(buf.data(), file_len), Edit_no);
     if (n != -1)
@@ -208,8 +195,7 @@ int update_data(std::int32_t id, std::string_view text)
     if (id == BF_FIRSTLINE)
         id = bf_head;
     if (!line_ok(id)) {
-        if (!Log_resave)
-            errmsg("program error");
+        prog_error();
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
@@ -217,11 +203,8 @@ int update_data(std::int32_t id, std::string_view text)
     int len = store_form(text, buf, file_len);
     if (len < 0)
         return -1;
-    if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0) {
-        if (!Log_resave)
-            overflowed();
-        sig_progerr();
-    }
+    if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0)
+        store_failed();
     Modify_flag = 1;
     return putlog(1, id, std::string_view(buf.data(), file_len), Edit_no) < 0 ? -1 : 0;
 }
@@ -314,8 +297,7 @@ static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, s
     file_len = reduce(text, buf);
     int len = static_cast<int>(file_len);
     if (len >= LINE_SIZE - 1) {
-        if (!Log_resave)
-            errmsg("program error");
+        prog_error();
         return -1;
     }
     return len == 0 ? 1 : len;
@@ -328,7 +310,31 @@ static void shift_anchors(int n, int d)
     upd_mesg_info_inside(Mesg_info, Edit_no, n, d);
 }
 
-static void overflowed()
+// Reads line Next_no (its id into id) into dst and moves Next_no on; false when there is none.
+static bool take_next(std::span<char> dst, std::int32_t &id)
 {
-    errmsg("buffer overflowed ");
+    if (Next_no == -1)
+        return false;
+    id = Next_no;
+    std::int32_t len = -1;
+    std::int32_t next = bf_seqget(0, id, dst, len);
+    if (len < 0)
+        return false;
+    Next_no = next;
+    return true;
+}
+
+// An edit named a line that is not there, or a text too long: said unless replaying.
+static void prog_error()
+{
+    if (!Log_resave)
+        errmsg("program error");
+}
+
+// The store could not take a change it had room for: said unless replaying, then the program stops.
+[[noreturn]] static void store_failed()
+{
+    if (!Log_resave)
+        errmsg("buffer overflowed ");
+    sig_progerr();
 }

@@ -30,7 +30,7 @@ protected:
     {
         del_allname2(&head);
         del_allname2(&other);
-        freeMem(head.value); // the head's value is left to its owner
+        freeMem(head.value);
         freeMem(other.value);
         name_sort_mode = 0;
         name_lst_dup_check = 1;
