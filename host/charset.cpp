@@ -86,6 +86,27 @@ int term_key(std::string_view utf8)
     return code == NO_SJIS ? -1 : static_cast<int>(code);
 }
 
+std::string term_to_sjis(std::string_view text)
+{
+    if (!term_is_utf8())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        int code = term_key(text.substr(i));
+        std::size_t n = unicode_len > 0 ? static_cast<std::size_t>(unicode_len) : 1;
+        if (code < 0)
+            out += "\x81\xac";
+        else if (code > 0xFF)
+            out += {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        else
+            out += static_cast<char>(code);
+        i += n;
+    }
+    return out;
+}
+
 // The codeset of the locale the environment names for LC_CTYPE. The program's own
 // locale is left as it was. A locale that is not installed here is judged by the
 // codeset part of its name (ja_JP.SJIS), so a Shift-JIS terminal is still seen.

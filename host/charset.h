@@ -17,3 +17,7 @@ bool codeset_is_sjis(std::string_view codeset);
 std::string term_text(std::string_view sjis);
 // Key code of one typed UTF-8 character: a byte, lead * 256 + trail, or -1 for none.
 int term_key(std::string_view utf8);
+// Text from the system in the terminal's character set (the clipboard) as
+// Shift-JIS: UTF-8 converted character by character as typed keys are, a
+// character without a form (or a broken byte) becoming the geta mark 0x81AC.
+std::string term_to_sjis(std::string_view text);
