@@ -402,6 +402,8 @@ static void redraw_rows_below(int old_rows, int new_rows)
         scrol_area();
     }
     display_page(Edit_id, std::max(r0, 0));
+    Csr_line = std::max(r0, 0);  // the cursor's old row may belong to another line now
+    Csr_colm = 0;
 }
 
 void place_csr(int p)

@@ -13,7 +13,9 @@
 
 #include "files/edinf.h"
 #include "files/startup.h"
+#include "codes/unicode.h"
 #include "support/harness.h"
+#include "support/vt_screen.h"
 
 namespace {
 
@@ -389,3 +391,140 @@ TEST(Clipboard, TextFromBeforeTheStartIsNotPasted)
 }
 
 }  // namespace
+
+// ---- The screen after any mix of keys ----
+
+// The display rows of a line in file form (Shift-JIS), as the screen shows them:
+// TABs as blanks to the next stop, a '-' before a double-byte character that would
+// start in the last column.
+std::vector<std::string> display_rows(std::string_view line)
+{
+    std::string d;
+    for (std::size_t i = 0; i < line.size();) {
+        auto b = static_cast<unsigned char>(line[i]);
+        if (i + 1 < line.size() && ((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc))) {
+            if (d.size() % 72 == 71)
+                d += '-';
+            d += line.substr(i, 2);
+            i += 2;
+        } else {
+            if (b == '\t')
+                d.append(8 - d.size() % 8, ' ');
+            else
+                d += static_cast<char>(b);
+            ++i;
+        }
+    }
+    std::vector<std::string> rows;
+    for (std::size_t p = 0; p < d.size() || rows.empty(); p += 72)
+        rows.push_back(d.substr(p, 72));
+    return rows;
+}
+
+// Whether text rows 1-23 of the run's screen image and of the terminal show the
+// lines of the file from the line at the top on.
+::testing::AssertionResult shows_file(const harness::Result &r, const std::string &file)
+{
+    std::vector<std::string> lines;
+    for (std::size_t p = 0;;) {
+        std::size_t e = file.find('\n', p);
+        lines.push_back(file.substr(p, e == std::string::npos ? std::string::npos : e - p));
+        if (e == std::string::npos)
+            break;
+        p = e + 1;
+    }
+    // The number on the first row that starts a line, and how many rows come before it.
+    int first_row = 1;
+    while (first_row <= 23 && r.screen.text(first_row).substr(0, 7) == "      :")
+        ++first_row;
+    if (first_row > 23)
+        return ::testing::AssertionFailure() << "no numbered row\n" << r.screen.dump();
+    int n = std::atoi(r.screen.text(first_row).substr(0, 6).c_str());
+    if (n < 1 || n > static_cast<int>(lines.size()))
+        return ::testing::AssertionFailure() << "row " << first_row << " shows line " << n << "\n" << r.screen.dump();
+    std::vector<std::string> want;  // expected rows from row 1, Shift-JIS
+    if (first_row > 1) {
+        auto prev = display_rows(lines[static_cast<std::size_t>(n - 2)]);
+        for (int k = static_cast<int>(prev.size()) - (first_row - 1); k < static_cast<int>(prev.size()); ++k)
+            want.push_back("      :" + prev[static_cast<std::size_t>(std::max(k, 0))]);
+    }
+    for (int i = n; i <= static_cast<int>(lines.size()) && want.size() < 23; ++i) {
+        auto rows = display_rows(lines[static_cast<std::size_t>(i - 1)]);
+        char num[16];
+        std::snprintf(num, sizeof num, "%6d:", i);
+        for (std::size_t k = 0; k < rows.size() && want.size() < 23; ++k)
+            want.push_back((k == 0 ? std::string(num) : std::string("      :")) + rows[k]);
+    }
+    want.resize(23);
+    VtScreen vt = harness::terminal(r, 25);
+    for (int row = 1; row <= 23; ++row) {
+        std::string w = want[static_cast<std::size_t>(row - 1)];
+        while (!w.empty() && w.back() == ' ')
+            w.pop_back();
+        std::string u;
+        sjtouni(w, u);
+        if (r.screen.text(row) != u)
+            return ::testing::AssertionFailure() << "image row " << row << ": expected \"" << u << "\", got \""
+                                                 << r.screen.text(row) << "\"\n" << r.screen.dump();
+        std::string t = vt.row_text(row);
+        while (!t.empty() && t.back() == ' ')
+            t.pop_back();
+        if (t != u)
+            return ::testing::AssertionFailure() << "terminal row " << row << ": expected \"" << u << "\", got \""
+                                                 << t << "\"\n" << vt.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(Typing, ScreenShowsTheTextAfterRowCountsChange)
+{
+    // The cursor on a line's second row when the line loses that row.
+    auto r = edit({std::string(73, 'a'), "next", "more"}, keys("End", "Ctrl-x", "x", "y", "Escape") + cmd("w"));
+    EXPECT_TRUE(shows_file(r, r.files["t.txt"]));
+    // A line on the bottom row growing and shrinking again.
+    auto lines = harness::numbered(30);
+    r = edit(lines, times(22, "CSR_DOWN") + keys("End", "Insert") + times(75, "z") + times(70, "BS") + cmd("w"));
+    EXPECT_TRUE(shows_file(r, r.files["t.txt"]));
+    r = edit(lines, times(5, "CSR_DOWN") + keys("Insert") + times(150, "z") + times(140, "BS") + cmd("w"));
+    EXPECT_TRUE(shows_file(r, r.files["t.txt"]));
+}
+
+TEST(Typing, ScreenShowsTheTextAfterRandomEditing)
+{
+    std::vector<std::string> lines;
+    // Lines about one row long (71 to 74 columns, TABs and double-byte characters
+    // among them), short ones and empty ones, so that edits change row counts.
+    for (int i = 1; i <= 30; ++i) {
+        std::string l = "l" + std::to_string(i);
+        switch (i % 6) {
+        case 0: l.clear(); break;
+        case 2: l += std::string(71 - l.size(), 'u'); break;
+        case 3: l += "\t" + std::string(56, 'v') + Aa + "xyz"; break;
+        case 4: l += " " + Aa + std::string(69 - l.size(), 'w'); break;
+        default: break;
+        }
+        lines.push_back(l);
+    }
+    const std::vector<std::string> alphabet{
+        "a", "b", "亜", "ｱ", " ", "Insert", "Escape", "BS", "BS", "Enter", "TAB", "Ctrl-x", "Ctrl-x", "Ctrl-w", "Ctrl-b", "End",
+        "Ctrl-d", "Ctrl-o", "Ctrl-n", "Ctrl-a", "Ctrl-s", "Ctrl-r", "Ctrl-v", "CSR_UP", "CSR_DOWN", "CSR_DOWN",
+        "CSR_LEFT", "CSR_RIGHT", "CSR_RIGHT", "End", "Home", "Delete", "PageUp", "PageDown", "Ctrl-c", "Ctrl-SP"};
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int run = 0; run < 60; ++run) {
+        harness::Keys k;
+        std::string trail;
+        for (int i = 0; i < 120; ++i) {
+            const std::string &key = alphabet[next() % alphabet.size()];
+            k.push_back(harness::burst(key == "a" || key == "b" || key == " " ? lit(key).text : key));
+            trail += key + " ";
+        }
+        k = k + keys("Escape", "Escape") + cmd("w");
+        auto r = edit(lines, k);
+        ASSERT_TRUE(r.have_screen) << trail;
+        EXPECT_TRUE(shows_file(r, r.files["t.txt"])) << "keys: " << trail;
+    }
+}
