@@ -170,6 +170,7 @@ static int spawn_tool(const std::vector<std::string> &argv, Clip_job &job)
     }
     job.pid = pid;
     job.fd = p[0];
+    job.started = Clock::now();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // and error stream on /dev/null, in a process group of its own that is killed
 // when it outlasts the time limit; the editor never waits longer than that.
 #pragma once
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -18,6 +19,7 @@ struct Clip_job {
     pid_t pid = -1;   // the tool, -1 when none runs
     int fd = -1;      // read end of its output pipe
     std::string out;  // what it wrote so far
+    std::chrono::steady_clock::time_point started;  // when it was started
 };
 
 // The argument vector of the tool that would be run now (its full path first);

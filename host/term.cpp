@@ -72,6 +72,7 @@ std::string Inq;                           // key bytes read but not yet decoded
 std::chrono::steady_clock::time_point Last_flush;  // when the screen was last sent
 std::chrono::milliseconds Flush_every{100};  // longest a held key delays the screen
 constexpr std::size_t MAX_SCROLLS = 16;    // scroll hints kept between two flushes
+constexpr std::size_t SMALL_CHANGE = 64;   // bytes of a change drawn without hiding the cursor
 
 // State of the terminal while a flush builds its output.
 struct Emit {
@@ -282,10 +283,10 @@ void resend_if_shorter(Emit &e, int r, const GlyphRow &want, int from, int to, b
     }
 }
 
-// Sends the cells of row r (1-based) that differ between want and the terminal.
-// Unchanged cells between two changes are sent again when that costs fewer bytes
-// than moving the cursor over them.
-void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
+// Sends the cells of row r (1-based) that differ between want and what the
+// terminal shows. Unchanged cells between two changes are sent again when that
+// costs fewer bytes than moving the cursor over them.
+void emit_diff(Emit &e, int r, const GlyphRow &want, const GlyphRow &shown)
 {
     int last = TERM_COLS - 1;  // last cell that is not a plain blank
     while (last >= 0 && blank(want[last]))
@@ -328,6 +329,63 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
         emit_video(e, 0);
         e.out += "\x1b[K";
     }
+}
+
+// The row as the terminal shows it after inserting (k > 0) or deleting (k < 0) |k|
+// blank cells at cell c; false when that would cut a wide glyph at c.
+bool shifted(const GlyphRow &shown, int c, int k, GlyphRow &out)
+{
+    const int n = std::abs(k);
+    if (shown[c].g == CONT || (k < 0 && (c + n >= TERM_COLS || shown[c + n].g == CONT)))
+        return false;
+    out = shown;
+    if (k > 0) {
+        for (int j = TERM_COLS - 1; j >= c + n; --j)
+            out[j] = shown[j - n];
+        for (int j = c; j < c + n && j < TERM_COLS; ++j)
+            out[j] = Glyph{};
+    } else {
+        for (int j = c; j < TERM_COLS - n; ++j)
+            out[j] = shown[j + n];
+        for (int j = TERM_COLS - n; j < TERM_COLS; ++j)
+            out[j] = Glyph{};
+    }
+    if (is_wide(out[TERM_COLS - 1]))
+        out[TERM_COLS - 1] = Glyph{};  // its right half went over the edge
+    return true;
+}
+
+// Sends row r (1-based) as want has it: the cells that differ, or, when text was
+// typed into or deleted from the row so that the rest of it only moved, the
+// terminal's insert or delete of cells and then what still differs; whichever is
+// shorter.
+void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
+{
+    int c = 0;
+    while (c < TERM_COLS && want[c] == shown[c])
+        ++c;
+    if (c == TERM_COLS)
+        return;
+    Emit best{{}, e.row, e.col, e.rev, e.rows};
+    emit_diff(best, r, want, shown);
+    GlyphRow moved;
+    for (int k : {1, 2, -1, -2, 3, 4, 5, 6, 7, 8, -3, -4, -5, -6, -7, -8}) {
+        if (c + std::abs(k) >= TERM_COLS || !shifted(shown, c, k, moved))
+            continue;
+        Emit t{{}, e.row, e.col, e.rev, e.rows};
+        emit_move(t, r, c + 1);
+        emit_video(t, 0);
+        Seq q;
+        q.csi(std::abs(k), k > 0 ? '@' : 'P');
+        t.out += q.view();
+        emit_diff(t, r, want, moved);
+        if (t.out.size() < best.out.size())
+            best = std::move(t);
+    }
+    e.out += best.out;
+    e.row = best.row;
+    e.col = best.col;
+    e.rev = best.rev;
     shown = want;
 }
 
@@ -542,7 +600,8 @@ int term_flush()
         emit_row(e, r + 1, render_row(source_row(r + 1, rows)), Shown[r]);
         Dirty[r] = false;
     }
-    bool drew = !e.out.empty();
+    // The cursor is hidden while anything but a small change (typing) is drawn.
+    bool drew = e.out.size() > SMALL_CHANGE;
     for (; Bells > 0; --Bells)
         e.out += '\a';
     emit_video(e, 0);

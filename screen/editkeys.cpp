@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -28,9 +29,6 @@
 
 // A stored line is shorter than this; typing stops short of it.
 static constexpr int LINE_LIMIT = 1568;
-// Longest the first PASTE waits for the clipboard read started at start-up: a
-// tool that is still running then is given up (the next read has its own limit).
-static constexpr int CLIP_STARTUP_GRACE_MS = 50;
 
 static std::string Join_text;       // the line a JOIN took, in display form, for RETRIEVE
 static std::string Clip_print;      // fingerprint of the clipboard text last seen
@@ -976,14 +974,18 @@ void editkeys_reset()
 }
 
 // Takes the fingerprint of the clipboard as it was at start-up, once that read is
-// done (a read that is still running is given up: nothing is known of it).
+// done (a read given up leaves it unknown).
 static void clip_note_startup()
 {
     if (!Clip_pending)
         return;
     Clip_pending = 0;
+    // The read has the time limit from its start: a tool still running after that
+    // is given up at once.
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        Clip_startup.started + std::chrono::milliseconds(CLIP_TIME_LIMIT_MS) - std::chrono::steady_clock::now());
     std::string text;
-    if (clip_finish(Clip_startup, CLIP_STARTUP_GRACE_MS, text) == 0 && !text.empty())
+    if (clip_finish(Clip_startup, static_cast<int>(std::max<long long>(left.count(), 0)), text) == 0 && !text.empty())
         Clip_print = clip_fingerprint(text);
 }
 
