@@ -350,6 +350,25 @@ TEST(Retrieve, AfterMovingAwayOnlyTheLastLineTouched)
     EXPECT_EQ(r.files["t.txt"], "xaa\nbbb");
 }
 
+TEST(Typing, TextPastedThroughTheTerminalArrivesAsTyped)
+{
+    // With or without the bracketed-paste markers, in one read: no escape bytes in the text.
+    const std::string text = "abc\rdef\r日本";
+    for (const std::string &burst : {"\x1b[200~" + text + "\x1b[201~", text}) {
+        EXPECT_EQ(saved({"xyz", "uvw"}, keys("Insert", "Insert", lit(burst))), "abc\ndef\n\x93\xfa\x96\x7bxyz\nuvw");
+        // In overwrite mode Enter is CR: the next line's start.
+        EXPECT_EQ(saved({"xyzxyz", "uvwuvw", "end"}, keys(lit(burst))), "abcxyz\ndefuvw\n\x93\xfa\x96\x7b");
+    }
+    // A long paste: every character arrives.
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += (i + 1) % 60 == 0 ? '\r' : static_cast<char>('a' + i % 26);
+    std::string want;
+    for (char c : many)
+        want += c == '\r' ? '\n' : c;
+    EXPECT_EQ(saved({"end"}, keys("Insert", "Insert", lit(many))), want + "end");
+}
+
 // ---- The clipboard ----
 
 // A run with a fake clipboard tool: bin/tmux runs script (a shell script body)
