@@ -192,6 +192,18 @@ TEST(Typing, DeletionKeys)
     EXPECT_EQ(saved({"abcdef"}, times(2, "CSR_RIGHT") + keys("Ctrl-b")), "ab");
     r = edit({"ab"}, times(4, "CSR_RIGHT") + keys("Ctrl-b"));
     EXPECT_TRUE(rang(r));
+    // DEL_TOP (bound to Ctrl-e here): from the start of the line up to the cursor.
+    harness::Run run;
+    run.args = {"t.txt"};
+    run.files = {{"t.txt", "ab\tcdef\n"}};
+    run.ini = harness::default_ini();
+    run.ini.replace(run.ini.find(";DEL_TOP=\n"), 10, "DEL_TOP=Ctrl-e\n");
+    run.keys = times(4, "CSR_RIGHT") + keys("Ctrl-e");
+    auto res = harness::run(run);
+    EXPECT_TRUE(cursor_at(res, 0, 0));
+    EXPECT_TRUE(rows(res.screen, 1, {"     1:    cdef"}));  // the TAB's columns after the cursor stay
+    run.keys = run.keys + keys("x") + cmd("w");
+    EXPECT_EQ(harness::run(run).files["t.txt"], "x    cdef\n");  // typed in the temporary insert
     // DEL_LINE: the line goes; the last line of a file is emptied instead.
     EXPECT_EQ(saved({"one", "two"}, keys("Ctrl-d")), "two");
     EXPECT_EQ(saved({"one"}, keys("Ctrl-d")), "");
