@@ -657,38 +657,23 @@ static int del_word()
         char_span(d, last, ls, le);
         e = le;
     }
-    if (cut_piece(s, e, s) < 0)
-        return -1;
-    to_temp_insert();
-    return 0;
+    return cut_piece(s, e, s) < 0 ? -1 : to_temp_insert();
 }
 
 // DEL_BOTOM: from the cursor to the end of the line.
 static int del_botom()
 {
-    if (load_edit_line() < 0 || Fresh_row)
+    if (load_edit_line() < 0 || Fresh_row || csr_position() >= edit_len())
         return ring();
-    const int q = csr_position();
-    if (q >= edit_len())
-        return ring();
-    if (cut_piece(q, edit_len(), q) < 0)
-        return -1;
-    to_temp_insert();
-    return 0;
+    return cut_piece(csr_position(), edit_len(), csr_position()) < 0 ? -1 : to_temp_insert();
 }
 
 // DEL_TOP: from the start of the line up to the cursor; the cursor goes to position 0.
 static int del_top()
 {
-    if (load_edit_line() < 0 || Fresh_row)
+    if (load_edit_line() < 0 || Fresh_row || csr_position() > edit_len() || csr_position() == 0)
         return ring();
-    const int q = csr_position();
-    if (q > edit_len() || q == 0)
-        return ring();
-    if (cut_piece(0, q, 0) < 0)
-        return -1;
-    to_temp_insert();
-    return 0;
+    return cut_piece(0, csr_position(), 0) < 0 ? -1 : to_temp_insert();
 }
 
 // Moves display bytes [s, e) of the edit line into the common buffer as a fresh
@@ -890,10 +875,7 @@ static int retrieve_key()
     Resave.cmd = 0;
     if (Error_out != 1)
         display_mode();
-    load_edit_line();
-    if (Csr_colm >= Colm_size)
-        Csr_colm = Colm_size - 1;
-    csr_adjust(edit_text(), -1);
+    csr_settle();
     return rc;
 }
 

@@ -282,10 +282,7 @@ static int after_command(int answer)
     }
     if (Error_out == 0)
         display_mode();
-    load_edit_line();
-    if (Csr_colm >= Colm_size)
-        Csr_colm = Colm_size - 1;
-    csr_adjust(edit_text(), -1);
+    csr_settle();
     return GO_ON;
 }
 

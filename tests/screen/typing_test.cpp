@@ -362,6 +362,33 @@ TEST(Retrieve, AfterMovingAwayOnlyTheLastLineTouched)
     EXPECT_EQ(r.files["t.txt"], "xaa\nbbb");
 }
 
+TEST(Typing, LimitsOfTheLineAndOfTheText)
+{
+    // A line near the longest a line may be: typing stops with a message, nothing changes.
+    const std::string near(1560, 'n');
+    auto r = edit({near}, keys("End", "CSR_RIGHT", "Insert", "x") + cmd("w"));
+    EXPECT_EQ(r.files["t.txt"], near);
+    r = edit({near}, keys("End", "CSR_RIGHT", "Insert", "x"));
+    EXPECT_TRUE(rows(r.screen, 24, {"too long data"}));
+    r = edit({near}, keys("End", "x") + cmd("w"));
+    EXPECT_EQ(r.files["t.txt"], near);
+    EXPECT_EQ(saved({std::string(1500, 'n')}, keys("End", "x")), std::string(1499, 'n') + "x");
+    // JOIN that would pass the limit.
+    r = edit({std::string(800, 'a'), std::string(800, 'b')}, keys("Ctrl-o"));
+    EXPECT_TRUE(rows(r.screen, 24, {"too long data"}));
+    // A text of 99999 lines takes no new line.
+    std::string big;
+    for (int i = 0; i < 99999; ++i)
+        big += "x\n";
+    harness::Run run;
+    run.args = {"t.txt"};
+    run.files = {{"t.txt", big.substr(0, big.size() - 1)}};
+    run.keys = keys("Insert", "Enter");
+    EXPECT_TRUE(rows(harness::run(run).screen, 24, {"total lines exceed max."}));
+    run.keys = keys("Ctrl-n");
+    EXPECT_TRUE(rows(harness::run(run).screen, 24, {"total lines exceed max."}));
+}
+
 TEST(Typing, TextPastedThroughTheTerminalArrivesAsTyped)
 {
     // With or without the bracketed-paste markers, in one read: no escape bytes in the text.
