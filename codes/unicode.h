@@ -1,5 +1,6 @@
 // Conversion between Shift-JIS and Unicode in UTF-8: whole lines for files kept in
-// UTF-8, single characters for the terminal. Two fixed tables of code pairs, one
+// UTF-8, single characters for the terminal (host/charset.h puts Windows' forms of
+// the extension kanji over them there). Two fixed tables of code pairs, one
 // sorted by code point and one by Shift-JIS code, are searched by bisection.
 #pragma once
 #include <cstdint>
