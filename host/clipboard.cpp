@@ -84,7 +84,7 @@ int clip_finish(Clip_job &job, int limit_ms, std::string &text)
         job.out.clear();
         return -1;
     }
-    text = term_to_sjis(job.out);
+    locale_to_sjis(job.out, text, true);
     job.out.clear();
     return 0;
 }
