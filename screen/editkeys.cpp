@@ -832,7 +832,8 @@ static int space_key()
     const int old_rows = get_lines(len);
     set_edit_text(d);
     edit_redraw(old_rows, q);
-    place_csr(std::min(q + 1, static_cast<int>(d.size())));
+    // One column right, but not off the line's last row.
+    place_csr(std::min(q + 1, get_lines(static_cast<int>(d.size())) * Colm_size - 1));
     return 0;
 }
 
