@@ -12,6 +12,8 @@
 
 namespace {
 
+void random_work(std::mt19937 &rng, int steps);
+
 class TermTest : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
@@ -43,6 +45,26 @@ protected:
         term_invalidate();
         flush_into(vt);
         return vt;
+    }
+    // Rounds of random screen work, each flushed into vt (a terminal of rows x
+    // cols): the terminal's cursor stands where the view shows the cursor, and
+    // every check_every rounds the terminal shows what a full redraw shows.
+    void random_rounds(VtScreen &vt, std::mt19937 &rng, int rounds, int check_every, int rows, int cols)
+    {
+        for (int round = 1; round <= rounds; ++round) {
+            random_work(rng, 1 + static_cast<int>(rng() % 12));
+            flush_into(vt);
+            ASSERT_EQ(vt.unknown, 0);
+            int row, col;
+            term_shown_cursor(row, col);
+            if (row > 0) {
+                ASSERT_EQ(vt.cur_row, row) << "round " << round;
+                ASSERT_EQ(vt.cur_col, col) << "round " << round;
+            }
+            if (round % check_every == 0) {
+                ASSERT_EQ(vt.dump(), redrawn(rows, cols).dump()) << "round " << round;
+            }
+        }
     }
     // The device's size (as after a resize, without the signal).
     void size(int rows, int cols)
@@ -309,25 +331,12 @@ TEST_F(TermTest, DifferencesShowWhatAFullRedrawShows)
         term_force_utf8(utf8);
         VtScreen vt(25, TERM_COLS, utf8);
         std::mt19937 rng(12345 + utf8);
-        for (int round = 0; round < 300; ++round) {
-            random_work(rng, 1 + static_cast<int>(rng() % 12));
-            flush_into(vt);
-            ASSERT_EQ(vt.unknown, 0);
-            int row, col;
-            term_cursor(row, col);
-            if (row >= 1 && row <= 25 && col >= 1 && col <= TERM_COLS) {
-                ASSERT_EQ(vt.cur_row, row);
-                ASSERT_EQ(vt.cur_col, col);
-            }
-        }
-        VtScreen full = redrawn();
-        ASSERT_EQ(vt.dump(), full.dump());
+        random_rounds(vt, rng, 300, 300, 25, TERM_COLS);
     }
 }
 
 // The same on terminals smaller and larger than the screen, each taken after a
-// resize with something else on it: the terminal fed the differences shows what
-// a full redraw of the same view shows, the cursor where the view shows it.
+// resize with something else on it.
 TEST_F(TermTest, DifferencesOnTerminalsOfEverySize)
 {
     const std::pair<int, int> sizes[] = {{20, 60}, {24, 80}, {2, 30}, {1, 20}, {12, 79}, {30, 100}, {23, 41}};
@@ -340,20 +349,7 @@ TEST_F(TermTest, DifferencesOnTerminalsOfEverySize)
             term_redraw();
             VtScreen vt(rows, cols, utf8);
             vt.feed("\x1b[1;1r\x1b[7mleft over");  // what the terminal held, a scroll region too
-            for (int round = 0; round < 120; ++round) {
-                random_work(rng, 1 + static_cast<int>(rng() % 12));
-                flush_into(vt);
-                ASSERT_EQ(vt.unknown, 0);
-                int row, col;
-                term_shown_cursor(row, col);
-                if (row > 0) {
-                    ASSERT_EQ(vt.cur_row, row) << "round " << round;
-                    ASSERT_EQ(vt.cur_col, col) << "round " << round;
-                }
-                if (round % 20 == 19) {
-                    ASSERT_EQ(vt.dump(), redrawn(rows, cols).dump()) << "round " << round;
-                }
-            }
+            random_rounds(vt, rng, 120, 20, rows, cols);
         }
     }
 }
