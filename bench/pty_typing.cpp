@@ -155,8 +155,35 @@ void paste_burst(benchmark::State &state, const Peer &peer)
     }
 }
 
+// The floor under every key latency: cat on the same kind of terminal, one key a
+// step, echoed by the terminal and written back by cat.
+void terminal_floor(benchmark::State &state)
+{
+    if (!pty_bench::can_run("cat")) {
+        state.SkipWithError("cat is not installed");
+        return;
+    }
+    for (auto _ : state) {
+        pty_bench::PtySession s;
+        if (s.start({"cat"}) != 0) {
+            state.SkipWithError("cannot start");
+            return;
+        }
+        std::vector<pty_bench::StepResult> steps;
+        for (int i = 0; i < Typed; ++i)
+            steps.push_back(s.step(std::string(1, static_cast<char>('a' + i % 26)), "", pty_bench::Wait::Output));
+        s.finish("\x04");
+        double total = 0;
+        for (const auto &r : steps)
+            total += r.seconds;
+        state.SetIterationTime(total);
+        counters(state, steps, 0, steps.size(), "key");
+    }
+}
+
 }  // namespace
 
+BENCHMARK(terminal_floor)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(type_in_line, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(type_in_line, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK_CAPTURE(paste_burst, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -435,6 +435,10 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
     emit_diff(best, r, want, shown);
     GlyphRow moved;
     for (int k : {1, 2, -1, -2, 3, 4, 5, 6, 7, 8, -3, -4, -5, -6, -7, -8}) {
+        // The first cell that would move must land where it is wanted.
+        const int n = std::abs(k);
+        if (c + n >= e.cols || !(k > 0 ? want[c + n] == shown[c] : want[c] == shown[c + n]))
+            continue;
         if (!shifted(e, shown, c, k, moved))
             continue;
         Emit t = e;
