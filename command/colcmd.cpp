@@ -787,6 +787,7 @@ int blk_paste(int line, int pos, int no, int mode)
         Resave.line3 = plan.end_pos;
         Resave.id = ids.front();
         Resave.id2 = ids.at(static_cast<std::size_t>(plan.end_line));
+        resave_set_text(t);  // the target line as it was, for an exact undo
     }
     if (plan.joined && plan.lines.size() == 1)
         show_line(line);
@@ -871,6 +872,36 @@ static int paste_apply(int line, std::int32_t id, const PastePlan &plan, std::ve
 }
 
 // ---- RETRIEVE ----------------------------------------------------------------
+
+int blkpaste_restore()
+{
+    drop_edit_line();
+    const int line1 = Resave.line1;
+    std::int32_t id = Resave.id;
+    std::string last;
+    if (Resave.cmd != RS_BLKPASTE || id < 0 || !read_disp(Resave.id2, last)) {
+        bell();
+        return -1;
+    }
+    // A joined paste added the lines after line1 (and one more when the line break
+    // after the last row was pasted); otherwise line1..line2 are all new.
+    const bool joined = Resave.del_saved != 0;
+    int added = Resave.line2 - line1 + (joined ? (Resave.line3 >= static_cast<int>(last.size()) ? 1 : 0) : 1);
+    std::int32_t cur = joined ? bf_getno(id, 1) : id;
+    for (; added > 0 && cur >= 0 && Total_lines > 1; --added) {
+        std::int32_t next = bf_getno(cur, 1);
+        delete_data(cur, joined ? line1 + 1 : line1);
+        --Total_lines;
+        cur = next;
+    }
+    if (joined)
+        update_data(id, Resave.text.data());
+    Resave.cmd = 0;  // the lines it names are gone: never twice
+    show_from(std::min(line1, Total_lines));
+    if (joined)
+        set_csr(Resave.colm);
+    return 0;
+}
 
 int lastchg_restore()
 {

@@ -46,13 +46,18 @@ void pad_line(std::string &line, int pos);
 // pasted text starts, line2 and line3 its last line and the display position of its
 // last byte there (line3 is the length of line2 when the line break after the last
 // row was pasted too), id and id2 the ids of line1 and line2, del_saved 1 when line1
-// is an old line the first row was joined into, 0 when line1..line2 are new lines.
+// is an old line the first row was joined into (its old display form in text), 0 when
+// line1..line2 are new lines.
 // Returns the display-form bytes the first row occupies, or -1 after a message.
 int blk_paste(int line, int pos, int no, int mode);
 // Inserts text (file form) at display position pos of line `line` as the i command does
 // for one line (padding, runs of blanks, TAB cells), redrawing the line with the cursor
 // on it at pos; mode as above (only LC_TYPED notes the line in Resave). 0 or -1.
 int col_insert(int line, int pos, std::string_view text, int mode);
+// RETRIEVE of a block paste (command field RS_BLKPASTE): removes the lines it added and
+// gives the line it joined into its old text (Resave.text), redrawing from there, and
+// empties Resave's command field; 0, or -1 (the bell) when Resave holds no block paste.
+int blkpaste_restore();
 // RETRIEVE of a change recorded in the last-change buffer (command field RS_LASTCHG):
 // puts back every recorded line, redraws from the first changed line, empties the
 // buffer; 0, or -1 (the bell) when the buffer holds nothing.

@@ -493,6 +493,18 @@ TEST_F(ColCmd, InsertAndOverwriteWithABlockSavedByX)
     EXPECT_EQ(text(), (Text{"bdef", "BbcDEF", "2BC456"}));
 }
 
+TEST_F(ColCmd, OverwriteNeverLeavesHalfACharacter)
+{
+    load({"XYZ", "ab" + A_KANA + "c"});
+    run("3x", 1, 0);
+    run("O", 2, 0);  // three columns end on the first half of "あ": all of it goes, a blank for its half
+    EXPECT_EQ(text(), (Text{"", "XYZ c"}));
+    load({"XYZ", "ab" + A_KANA + "c"});
+    run("3x", 1, 0);
+    run("3O", 2, 0);  // at column 3, the first half of "あ"
+    EXPECT_EQ(text(), (Text{"", "abXYZ"}));
+}
+
 TEST_F(ColCmd, BlockRowsFromASelectionArePaddedToTheBlockWidth)
 {
     load({"abc", "abc"});
@@ -537,6 +549,14 @@ TEST_F(ColCmd, AThreeRowBlockEndingInALineBreakSplitsTheLine)
     EXPECT_EQ(Resave.line3, 2);  // the line break after r3 was pasted too
     EXPECT_EQ(Resave.id, id);
     EXPECT_EQ(Resave.id2, bf_getno(BF_FIRSTLINE, 2));
+    EXPECT_EQ(blkpaste_restore(), 0);
+    EXPECT_EQ(text(), (Text{"abcdef", "next"}));
+    // Whole rows pasted after the last line go again too.
+    block({"r1", "r2"}, PAST_MULTI);
+    blk_paste(3, 0, 0, LC_TYPED);
+    EXPECT_EQ(text(), (Text{"abcdef", "next", "r1", "r2"}));
+    EXPECT_EQ(blkpaste_restore(), 0);
+    EXPECT_EQ(text(), (Text{"abcdef", "next"}));
 }
 
 TEST_F(ColCmd, BlockShapes)
@@ -566,6 +586,10 @@ TEST_F(ColCmd, BlockShapes)
         block(p.rows, p.flags);
         EXPECT_EQ(blk_paste(1, p.pos, 0, p.mode), p.width) << p.rows.front() << " at " << p.pos;
         EXPECT_EQ(text(), p.want) << p.rows.front() << " at " << p.pos;
+        if (p.mode == LC_TYPED) {
+            EXPECT_EQ(blkpaste_restore(), 0);
+            EXPECT_EQ(text(), (Text{"abcdef", "z"})) << p.rows.front() << " at " << p.pos;
+        }
     }
 }
 
@@ -575,6 +599,10 @@ TEST_F(ColCmd, BlockPasteAtTabsAndDoubleByteCharacters)
     block({"X"}, PAST_SINGLE);
     blk_paste(1, 3, 0, LC_TYPED);  // inside the TAB cell: it becomes blanks
     EXPECT_EQ(text(), Text{"a  X     b"});
+    EXPECT_EQ(blkpaste_restore(), 0);  // the TAB comes back
+    EXPECT_EQ(text(), Text{"a\tb"});
+    EXPECT_EQ(blkpaste_restore(), -1);  // never twice
+    EXPECT_EQ(text(), Text{"a\tb"});
     load({"a" + A_KANA + "b"});
     blk_paste(1, 2, 0, LC_TYPED);  // on the second half of "あ": before it
     EXPECT_EQ(text(), Text{"aX" + A_KANA + "b"});
