@@ -53,7 +53,7 @@ struct PastePlan {
 
 static int x_line(int csr, std::int32_t id, int n, bool first, Tally &tl);
 static int x_row(std::string_view piece, bool first);
-static int i_line(int pos, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl);
+static int i_line(int col, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl);
 static int f_line(int csr, std::string_view str, std::int32_t id, int n, Tally &tl);
 static std::string fill_text(std::string_view str, int w, int col);
 static std::string replacement(std::string_view str, std::string_view cut);
@@ -358,10 +358,11 @@ static int x_row(std::string_view piece, bool first)
 
 int i_cmd(Cmd_env &env)
 {
-    int pos = env.csr_pos;
+    int col = -1;  // the column of a number, found again on each line
     const char *expr = Cmd.expr[0];
     if (expr == nullptr && Cmd.tag[0] != TAG_EMPTY) {
-        pos = ret_data_pos(1, Cmd.value[0] - 1, env.line);
+        col = Cmd.value[0] - 1;
+        int pos = ret_data_pos(1, col, env.line);
         if (pos < 0 || std::max(pos, static_cast<int>(env.line.size())) + Tab_len >= LINE_LIMIT) {
             errmsg("invalid data position ");
             return -1;
@@ -387,7 +388,7 @@ int i_cmd(Cmd_env &env)
     Tally tl;
     int n = first;
     for (; n <= last && id >= 0; ++n, id = bf_getno(id, 1))
-        if (i_line(pos, expr, env.csr_pos, text, id, n, tl) < 0)
+        if (i_line(col, expr, env.csr_pos, text, id, n, tl) < 0)
             break;
     if (tl.changed == 0) {
         Resave.cmd = 0;
@@ -407,8 +408,9 @@ int i_cmd(Cmd_env &env)
     return 0;
 }
 
-// i on line n (id) at pos, or where expr (evaluated from csr) says; 0, or -1 after a message.
-static int i_line(int pos, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl)
+// i on line n (id) at column col, where expr (evaluated from csr) says, or at the
+// cursor position csr; 0, or -1 after a message.
+static int i_line(int col, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl)
 {
     tl.stopped = true;
     std::string t;
@@ -416,6 +418,7 @@ static int i_line(int pos, const char *expr, int csr, std::string_view text, std
         return program_error();
     if (save_old(id, n) < 0)
         return -1;
+    int pos = col >= 0 ? ret_data_pos(1, col, t) : csr;
     if (expr != nullptr && (pos = colm_ana(t, expr, csr, nullptr)) < 0) {
         fail("invalid column ");
         return -1;
@@ -966,7 +969,8 @@ static int read_rows(int no, std::vector<std::string> &rows)
     return static_cast<int>(rows.size());
 }
 
-// Inserts text into the display-form line at pos as i does: the line padded up to pos,
+// Inserts text into the display-form line at pos as i does (before a character whose
+// second byte pos names): the line padded up to pos,
 // a run of blanks taking a string of spaces at its end, a TAB cell under pos turned
 // into blanks, never between a 0x08 filler and its character. The position used, or
 // -1 after "too long data found " (line unchanged).
@@ -977,6 +981,8 @@ static int insert_at(std::string &line, int pos, std::string_view text)
         errmsg("too long data found ");
         return -1;
     }
+    if (is_Kanji(line, pos) == -1)
+        --pos;  // never between the two bytes of a character
     std::string t = line;
     pad_line(t, pos);
     const int n = static_cast<int>(t.size());

@@ -371,6 +371,17 @@ TEST_F(ColCmd, InsertedSpacesGoToTheEndOfARunOfBlanks)
     EXPECT_EQ(text(), Text{"aX" + A_KANA + "b"});
 }
 
+TEST_F(ColCmd, InsertOnSeveralLinesTakesTheColumnOnEachLine)
+{
+    load({"       four", "five" + A_KANA + A_KANA + "x", "abc"});
+    run("8i 2 /<>/", 1, 4);  // column 8 is the second half of a character on line 2
+    run("i 3:1 /+/", 1, 5);  // the cursor's byte there too
+    EXPECT_EQ(text(), (Text{"       <>four", "five" + A_KANA + "<>" + A_KANA + "x", "abc  +"}));
+    load({"ab" + A_KANA, "abcdef"});
+    run("i 2 /-/", 1, 3);  // the cursor's byte is the second half of "あ" on line 1 only
+    EXPECT_EQ(text(), (Text{"ab-" + A_KANA, "abc-def"}));
+}
+
 TEST_F(ColCmd, InsertOnSeveralLinesAndItsRetrieve)
 {
     Text orig;
