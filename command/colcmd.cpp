@@ -62,6 +62,7 @@ static int put_row(const std::string &row, std::int32_t id, int n, int col, cons
 static int paste_plan(std::string_view target, int pos, const std::vector<std::string> &rows, bool exists, int mode,
                       PastePlan &plan);
 static int paste_apply(int line, std::int32_t id, const PastePlan &plan, std::vector<std::int32_t> &ids);
+static std::int32_t begin_lines(const char *msg, bool note, int &first, int &last);
 static int take_string(std::string &text, int unesc, const char *no_slash, const char *bad);
 static int read_rows(int no, std::vector<std::string> &rows);
 static int insert_at(std::string &line, int pos, std::string_view text);
@@ -252,20 +253,10 @@ void pad_line(std::string &line, int pos)
 
 int x_cmd(Cmd_env &env)
 {
-    const int first = Cmd.value[2];
-    int last = Cmd.value[3];
-    if (first < 1 || first > Total_lines || first > last) {
-        errmsg("illegal lines ");
+    int first = 0, last = 0;
+    std::int32_t id = begin_lines("illegal lines ", true, first, last);
+    if (id < 0)
         return -1;
-    }
-    drop_edit_line();
-    last = std::min(last, Total_lines);
-    std::int32_t id = line_id(first);
-    std::string old;
-    if (!read_disp(id, old))
-        return program_error();
-    note_one(first, id, old);
-    del_buff(BUF_LASTCHG);
     Tally tl;
     for (int n = first; n <= last && id >= 0 && !tl.stopped; ++n, id = bf_getno(id, 1))
         if (x_line(env.csr_pos, id, n, n == first, tl) < 0 && n == first)
@@ -371,20 +362,10 @@ int i_cmd(Cmd_env &env)
     std::string text;
     if (take_string(text, 1, "illegal command ", "invalid inserting data ") < 0)
         return -1;
-    const int first = Cmd.value[2];
-    int last = Cmd.value[3];
-    if (first < 1 || first > Total_lines || first > last) {
-        errmsg("invalid lines ");
+    int first = 0, last = 0;
+    std::int32_t id = begin_lines("invalid lines ", true, first, last);
+    if (id < 0)
         return -1;
-    }
-    drop_edit_line();
-    last = std::min(last, Total_lines);
-    std::int32_t id = line_id(first);
-    std::string old;
-    if (!read_disp(id, old))
-        return program_error();
-    note_one(first, id, old);
-    del_buff(BUF_LASTCHG);
     Tally tl;
     int n = first;
     for (; n <= last && id >= 0; ++n, id = bf_getno(id, 1))
@@ -495,17 +476,11 @@ int f_cmd(Cmd_env &env)
     std::string str;
     if (take_string(str, 1, "no filling data ", "illegal command ") < 0)
         return -1;
-    const int first = Cmd.value[2];
-    int last = Cmd.value[3];
-    if (first < 1 || first > Total_lines || first > last) {
-        errmsg("illegal lines ");
+    int first = 0, last = 0;
+    std::int32_t id = begin_lines("illegal lines ", false, first, last);
+    if (id < 0)
         return -1;
-    }
-    drop_edit_line();
-    last = std::min(last, Total_lines);
-    del_buff(BUF_LASTCHG);
     Tally tl;
-    std::int32_t id = line_id(first);
     for (int n = first; n <= last && id >= 0 && !tl.stopped; ++n, id = bf_getno(id, 1))
         f_line(env.csr_pos, str, id, n, tl);
     if (tl.changed == 0)
@@ -933,6 +908,30 @@ int lastchg_restore()
 }
 
 // ---- Helpers -----------------------------------------------------------------
+
+// The start of x, i and f: the <lines> of slots 2 and 3 checked (refused with msg),
+// last limited to the text, the edit line written back, the last-change buffer
+// emptied, and with note line first noted in Resave as the one line changed. The id
+// of line first, or -1 after a message.
+static std::int32_t begin_lines(const char *msg, bool note, int &first, int &last)
+{
+    first = Cmd.value[2];
+    last = Cmd.value[3];
+    if (first < 1 || first > Total_lines || first > last) {
+        errmsg(msg);
+        return -1;
+    }
+    drop_edit_line();
+    last = std::min(last, Total_lines);
+    std::int32_t id = line_id(first);
+    std::string old;
+    if (!read_disp(id, old))
+        return program_error();
+    if (note)
+        note_one(first, id, old);
+    del_buff(BUF_LASTCHG);
+    return id;
+}
 
 // The string of Cmd (/text/ after blanks) decoded into text, hexadecimal escapes always,
 // backslashes dropped with unesc; 0, or -1 after no_slash (no opening "/"), bad (no

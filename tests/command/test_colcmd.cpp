@@ -20,6 +20,7 @@
 #include "store/linestore.h"
 #include "store/lines.h"
 #include "support/capture.h"
+#include "support/store_text.h"
 
 namespace {
 
@@ -61,37 +62,14 @@ protected:
         bf_init();
     }
 
+    // Puts the text into a fresh store with a fresh journal, the first page shown.
     void load(const Text &t)
     {
-        cancelLog(&Edinf[fno]->journal, fno);
-        bf_init();
-        for (const std::string &s : t)
-            ASSERT_GE(bf_setcmd(s), 0);
-        Total_lines = static_cast<int>(t.size());
-        ASSERT_EQ(log_start(fno), 0);
+        store_text::load(fno, t);
         gotoline(1, 1, 1);
     }
-    // The store's lines in order.
-    static Text text()
-    {
-        Text out;
-        std::array<char, LINE_SIZE> buf;
-        for (std::int32_t id = bf_head; id >= 0;) {
-            std::int32_t len = -1;
-            id = bf_seqget(0, id, buf, len);
-            out.emplace_back(buf.data());
-        }
-        EXPECT_EQ(Total_lines, static_cast<int>(out.size()));
-        return out;
-    }
-    static Text buffer(int no)
-    {
-        Text out;
-        std::string rec;
-        for (int rc = get_buff(no, rec, 0, 0); rc == 0; rc = get_buff(no, rec, 1, 0))
-            out.push_back(rec);
-        return out;
-    }
+    static Text text() { return store_text::lines(); }
+    static Text buffer(int no) { return store_text::records(no); }
     static std::string disp(int n)
     {
         std::array<char, DISP_SIZE> d{};

@@ -31,19 +31,10 @@ std::string numbered(int n) { return harness::text_of(harness::numbered(n, "line
 // Opens file.txt holding text, runs act, and prints "top T csr R,C".
 harness::Result after(const std::string &text, std::function<void()> act)
 {
-    harness::Run r;
-    r.files["file.txt"] = text;
-    r.body = [act] {
-        if (harness::load_files({"file.txt"}) != 0)
-            return 2;
-        set_tty(0);
-        Is_open_window = 1;
-        scr_init(Ed_file, 1, 0, 0);
+    return harness::on_page(text, [act] {
         act();
         std::printf("top %d csr %d,%d\n", Top_line, Csr_line, Csr_colm);
-        return 0;
-    };
-    return harness::run(r);
+    });
 }
 
 // Runs a command line with the cursor on line lno at display byte pos.
