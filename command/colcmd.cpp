@@ -51,6 +51,10 @@ struct PastePlan {
 
 }  // namespace
 
+static int area_given(std::string_view line, int csr, int sel, int &start, int &end, int &count, bool &s_expr,
+                      bool &e_expr);
+static int sep_of(int sel);
+static void area_count(std::string_view line, int count, int &start, int &end);
 static int x_line(int csr, std::int32_t id, int n, bool first, Tally &tl);
 static int x_row(std::string_view piece, bool first);
 static int i_line(int col, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl);
@@ -88,60 +92,15 @@ static int program_error();
 
 int set_colmarea(std::string_view line, int csr, int sel, int &start, int &end, int &first)
 {
-    const int a = sel ? 2 : 0, b = a + 1;
     const int len = static_cast<int>(line.size());
-    const int m = Cmd.value[a], n = Cmd.value[b];
-    const char *mx = Cmd.expr[a], *nx = Cmd.expr[b];
-    const bool has_n = Cmd.tag[b] != TAG_EMPTY;
-    const int sep = sel ? Cmd.sep2 : Cmd.sep1;
     if (csr > 0 && is_Kanji(line, csr) == -1)
         --csr;
-    const int base = sel ? ret_colm_pos(csr, line) : 0;  // the column that numbers count from
     int count = -1;
-    end = -1;
     bool s_expr = false, e_expr = false;
-    if (Cmd.tag[a] == TAG_EMPTY) {
-        start = ret_data_pos(1, ret_colm_pos(csr, line), line);
-        end = get_buf_cmd(BUF_COMMON) == BLK_FROM_X ? len - 1 : start + get_buf_size(BUF_COMMON) - 1;
-        if (start > end)
-            return AREA_INVALID;
-    } else if (mx != nullptr || !has_n) {
-        if (mx != nullptr) {
-            start = colm_ana(line, mx, csr, nullptr);
-            if (start < 0)
-                return AREA_BEYOND;
-            s_expr = true;
-        } else {
-            start = sel ? ret_data_pos(1, base, line) : csr;
-        }
-        if (!has_n)
-            count = mx != nullptr ? 1 : m;
-        else if (nx != nullptr)
-            e_expr = (end = colm_ana(line, nx, start, nullptr)) >= 0;
-        else if (sep == 2)
-            end = ret_data_pos(0, base + n - 1, line);
-        else
-            count = n;
-        if (nx != nullptr && !e_expr)
-            return AREA_BEYOND;
-    } else {
-        start = ret_data_pos(1, base + m - 1, line);
-        if (nx != nullptr) {
-            if ((end = colm_ana(line, nx, start, nullptr)) < 0)
-                return AREA_BEYOND;
-            e_expr = true;
-        } else {
-            if (start >= len)
-                return AREA_INVALID;
-            if (sep == 1) {
-                count = n;
-            } else {
-                end = std::min(ret_data_pos(0, base + n - 1, line), len - 1);
-                if (start > end)
-                    return AREA_INVALID;
-            }
-        }
-    }
+    end = -1;
+    int rc = area_given(line, csr, sel, start, end, count, s_expr, e_expr);
+    if (rc != 0)
+        return rc;
     if (end >= 0 && is_Kanji(line, end) == 1)
         ++end;
     if ((end >= 0 && start > end) || count == 0) {
@@ -155,29 +114,8 @@ int set_colmarea(std::string_view line, int csr, int sel, int &start, int &end, 
     first = start;
     if (end >= 0 && end < len && !e_expr && line[static_cast<std::size_t>(end)] == DISP_MARK)
         --end;
-    if (count > 0 && end < 0) {
-        int r = start;
-        while (r + 1 < len && is_blank_byte(line[static_cast<std::size_t>(r + 1)]))
-            ++r;
-        if ((Cmd.flags & CMD_x) != 0 && is_blank_byte(line[static_cast<std::size_t>(start)]) && r - start + 1 > count) {
-            // x in a run of blanks takes the run's last blanks, so the cursor keeps its place.
-            start = r - count + 1;
-            end = r;
-        } else {
-            int p = start, k = 0;
-            end = start;
-            while (k < count && p < len) {
-                if (line[static_cast<std::size_t>(p)] == DISP_MARK) {
-                    ++p;
-                    continue;
-                }
-                int w = is_dbl_char(line, static_cast<std::size_t>(p)) ? 2 : 1;
-                end = p + w - 1;
-                p += w;
-                ++k;
-            }
-        }
-    }
+    if (count > 0 && end < 0)
+        area_count(line, count, start, end);
     return end >= start ? 0 : AREA_INVALID;
 }
 
@@ -907,6 +845,86 @@ int lastchg_restore()
     return 0;
 }
 
+// ---- Helpers of the ranges ------------------------------------------------------
+
+// What the pair sel of Cmd gives on the line: start, and end or count (-1 while not
+// known), telling which came from column expressions; 0, or an AREA_* failure.
+static int area_given(std::string_view line, int csr, int sel, int &start, int &end, int &count, bool &s_expr,
+                      bool &e_expr)
+{
+    const int a = sel ? 2 : 0, b = a + 1;
+    const int len = static_cast<int>(line.size());
+    const int m = Cmd.value[a], n = Cmd.value[b];
+    const char *mx = Cmd.expr[a], *nx = Cmd.expr[b];
+    const bool has_n = Cmd.tag[b] != TAG_EMPTY;
+    const int base = sel ? ret_colm_pos(csr, line) : 0;  // the column that numbers count from
+    if (Cmd.tag[a] == TAG_EMPTY) {
+        // The block's width from the cursor; a block of x reaches the end of the line.
+        start = ret_data_pos(1, ret_colm_pos(csr, line), line);
+        end = get_buf_cmd(BUF_COMMON) == BLK_FROM_X ? len - 1 : start + get_buf_size(BUF_COMMON) - 1;
+        return start > end ? AREA_INVALID : 0;
+    }
+    if (mx != nullptr) {
+        if ((start = colm_ana(line, mx, csr, nullptr)) < 0)
+            return AREA_BEYOND;
+        s_expr = true;
+    } else {
+        start = has_n ? ret_data_pos(1, base + m - 1, line) : sel ? ret_data_pos(1, base, line) : csr;
+    }
+    if (!has_n) {
+        count = mx != nullptr ? 1 : m;
+    } else if (nx != nullptr) {
+        if ((end = colm_ana(line, nx, start, nullptr)) < 0)
+            return AREA_BEYOND;
+        e_expr = true;
+    } else if (mx == nullptr && start >= len) {
+        return AREA_INVALID;  // columns that start beyond the line
+    } else if (sep_of(sel) == 1) {
+        count = n;
+    } else {
+        end = ret_data_pos(0, base + n - 1, line);
+        if (mx == nullptr) {
+            end = std::min(end, len - 1);
+            if (start > end)
+                return AREA_INVALID;
+        }
+    }
+    return 0;
+}
+
+// The separator of the pair sel: 0 none, 1 ":", 2 ",".
+static int sep_of(int sel)
+{
+    return sel ? Cmd.sep2 : Cmd.sep1;
+}
+
+// The end of a range of count characters from start (0x08 fillers not counted);
+// for x, a run of blanks longer than the count gives its last count blanks.
+static void area_count(std::string_view line, int count, int &start, int &end)
+{
+    const int len = static_cast<int>(line.size());
+    int r = start;
+    while (r + 1 < len && is_blank_byte(line[static_cast<std::size_t>(r + 1)]))
+        ++r;
+    if ((Cmd.flags & CMD_x) != 0 && is_blank_byte(line[static_cast<std::size_t>(start)]) && r - start + 1 > count) {
+        // x in a run of blanks takes the run's last blanks, so the cursor keeps its place.
+        start = r - count + 1;
+        end = r;
+        return;
+    }
+    end = start;
+    for (int p = start, k = 0; k < count && p < len;) {
+        if (line[static_cast<std::size_t>(p)] == DISP_MARK) {
+            ++p;
+            continue;
+        }
+        int w = is_dbl_char(line, static_cast<std::size_t>(p)) ? 2 : 1;
+        end = p + w - 1;
+        p += w;
+        ++k;
+    }
+}
+
 // ---- Helpers -----------------------------------------------------------------
 
 // The start of x, i and f: the <lines> of slots 2 and 3 checked (refused with msg),
@@ -1117,7 +1135,7 @@ static void show_line(int n)
 {
     gotoline(n, 0, 1);
     const int row = Csr_line;
-    const std::int32_t id = Linf.at(static_cast<std::size_t>(row)).id;
+    const std::int32_t id = line_id(n);
     std::string t;
     read_disp(id, t);
     int had = 1;
@@ -1130,11 +1148,12 @@ static void show_line(int n)
         display_page(id, row);
 }
 
-// Shows the text from line n on after lines changed, with the cursor on n's first row.
+// Shows the text from line n on after lines changed, with the cursor on n's first row
+// (the screen-line table may still name lines that were there before).
 static void show_from(int n)
 {
     gotoline(n, 0, 1);
-    display_page(Linf.at(static_cast<std::size_t>(Csr_line)).id, Csr_line);
+    display_page(line_id(n), Csr_line);
 }
 
 // Reports lines that a command passed over.

@@ -91,6 +91,25 @@ TEST(ColCmdScreen, OneRowBlockRedrawsItsLineAndALongerOneTheRowsBelow)
         << res.screen.dump();
 }
 
+TEST(ColCmdScreen, WholeRowsBeforeALineAndTheirRetrieve)
+{
+    auto res = after(numbered(10), [] {
+        block({"r1", "r2"}, PAST_MULTI);
+        blk_paste(3, 0, 0, LC_TYPED);
+    });
+    ASSERT_EQ(res.status, 0) << res.err;
+    EXPECT_TRUE(rows(res.screen, 2, {"     2:line 2", "     3:r1", "     4:r2", "     5:line 3"})) << res.screen.dump();
+    EXPECT_TRUE(rows(res.screen, 12, {"    12:line 10", ""})) << res.screen.dump();
+    EXPECT_NE(res.out.find("top 1 csr 2,0"), std::string::npos) << res.out;
+    res = after(numbered(10), [] {
+        block({"r1", "r2"}, PAST_MULTI);
+        blk_paste(3, 0, 0, LC_TYPED);
+        blkpaste_restore();
+    });
+    EXPECT_TRUE(rows(res.screen, 2, {"     2:line 2", "     3:line 3", "     4:line 4"})) << res.screen.dump();
+    EXPECT_TRUE(rows(res.screen, 10, {"    10:line 10", ""})) << res.screen.dump();
+}
+
 TEST(ColCmdScreen, ALineThatLosesRowsPullsTheRowsBelowUp)
 {
     auto res = after("short\n" + std::string(100, 'a') + "\nnext\nlast", [] { command("1,80x 2:1", 1, 0); });
