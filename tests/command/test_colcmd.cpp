@@ -450,9 +450,9 @@ TEST_F(ColCmd, FillStringMustBeAloneAfterItsSlashes)
 {
     load({"abc"});
     int rc = 0;
-    std::string out = run("f /ab/ x", 1, 0, &rc);
+    // Two words after f: the interpreter takes the first for <lines> and refuses it.
+    EXPECT_EQ(run("f /ab/ x", 1, 0, &rc), msg("\"/ab/\f: invalid range "));
     EXPECT_EQ(rc, -1);
-    EXPECT_NE(out, "");
     EXPECT_EQ(text(), Text{"abc"});
 }
 
