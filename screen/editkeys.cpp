@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codes/sjis.h"
+#include "command/colcmd.h"
 #include "command/linecmd.h"
 #include "command/pastebuf.h"
 #include "files/config.h"
@@ -38,7 +39,6 @@ static int Fresh_at = -1;           // screen row of the fresh row while Fresh_r
 
 static int overwrite_char(std::string &d, int q, std::string_view ch);
 static int insert_char(std::string &d, int q, std::string_view ch);
-static void pad_to(std::string &d, int q);
 static int put_changed(const std::string &old, std::string d, int f_cursor);
 static bool fits(int len);
 static int ring();
@@ -63,6 +63,7 @@ static int del_top();
 static int del_line();
 static int join_line();
 static int space_key();
+static int ins_sp();
 static int paste_key();
 static int retrieve_key();
 static int retrieve_run(std::uint32_t cmd);
@@ -87,7 +88,7 @@ int type_char(int key)
         return -1;
     }
     touch_line();
-    pad_to(d, q);
+    pad_line(d, q);
     const std::string ch = key_bytes(key);
     const int end = ins ? insert_char(d, q, ch) : overwrite_char(d, q, ch);
     if (put_changed(old, d, file_off(d, end)) < 0)
@@ -174,7 +175,7 @@ static int overwrite_char(std::string &d, int q, std::string_view ch)
         // No room on this row: a filler takes the last column and the character
         // goes to the start of the next row.
         if (q < static_cast<int>(d.size()) && (d[static_cast<std::size_t>(q)] == DISP_TAB || d[static_cast<std::size_t>(q)] == DISP_FILL))
-            cell_to_blanks(d, q);
+            tabsp_to_sp(d, q, q);
         if (q < static_cast<int>(d.size()))
             d[static_cast<std::size_t>(q)] = DISP_MARK;
         else
@@ -183,7 +184,7 @@ static int overwrite_char(std::string &d, int q, std::string_view ch)
     }
     for (int k = q; k < q + n && k < static_cast<int>(d.size()); ++k)
         if (d[static_cast<std::size_t>(k)] == DISP_TAB || d[static_cast<std::size_t>(k)] == DISP_FILL)
-            cell_to_blanks(d, k);
+            tabsp_to_sp(d, k, k);
     // A double-byte character only half covered leaves a blank for its other half.
     if (q > 0 && is_Kanji(d, q) == -1)
         d[static_cast<std::size_t>(q - 1)] = ' ';
@@ -199,30 +200,9 @@ static int overwrite_char(std::string &d, int q, std::string_view ch)
 static int insert_char(std::string &d, int q, std::string_view ch)
 {
     if (q < static_cast<int>(d.size()) && d[static_cast<std::size_t>(q)] == DISP_FILL)
-        cell_to_blanks(d, q);  // inside a TAB: its columns stay, as blanks
+        tabsp_to_sp(d, q, q);  // inside a TAB: its columns stay, as blanks
     d.insert(static_cast<std::size_t>(q), ch);
     return q + static_cast<int>(ch.size());
-}
-
-// Pads d up to display position q with the pad character: blanks, or with TAB
-// blanks to the next TAB stop, a TAB for each whole TAB cell and blanks for the rest.
-static void pad_to(std::string &d, int q)
-{
-    int len = static_cast<int>(d.size());
-    if (len >= q)
-        return;
-    const int tab = std::clamp(Tab_len, 1, 16);
-    if (Pad_data != '\t') {
-        d.append(static_cast<std::size_t>(q - len), ' ');
-        return;
-    }
-    int stop = std::min((len + tab - 1) / tab * tab, q);
-    d.append(static_cast<std::size_t>(stop - len), ' ');
-    for (len = stop; len + tab <= q; len += tab) {
-        d += DISP_TAB;
-        d.append(static_cast<std::size_t>(tab - 1), DISP_FILL);
-    }
-    d.append(static_cast<std::size_t>(q - len), ' ');
 }
 
 // Lays out the changed edit line d, stores it in the edit line, redraws it and puts
@@ -282,20 +262,6 @@ int disp_pos(std::string_view d, int f)
     return static_cast<int>(d.size());
 }
 
-void cell_to_blanks(std::string &d, int p)
-{
-    const int len = static_cast<int>(d.size());
-    if (p < 0 || p >= len || (d[static_cast<std::size_t>(p)] != DISP_TAB && d[static_cast<std::size_t>(p)] != DISP_FILL))
-        return;
-    int s = p;
-    while (s > 0 && d[static_cast<std::size_t>(s)] == DISP_FILL)
-        --s;
-    int e = p + 1;
-    while (e < len && d[static_cast<std::size_t>(e)] == DISP_FILL)
-        ++e;
-    std::fill(d.begin() + s, d.begin() + e, ' ');
-}
-
 void char_span(std::string_view d, int p, int &s, int &e)
 {
     const int len = static_cast<int>(d.size());
@@ -316,16 +282,10 @@ void char_span(std::string_view d, int p, int &s, int &e)
 
 void cut_range(std::string &d, int s, int e)
 {
-    const int len = static_cast<int>(d.size());
-    e = std::min(e, len);
+    e = std::min(e, static_cast<int>(d.size()));
     if (s >= e)
         return;
-    if (d[static_cast<std::size_t>(s)] == DISP_FILL)
-        cell_to_blanks(d, s);
-    if (e < len && d[static_cast<std::size_t>(e)] == DISP_FILL) {
-        for (int k = e; k < len && d[static_cast<std::size_t>(k)] == DISP_FILL; ++k)
-            d[static_cast<std::size_t>(k)] = ' ';
-    }
+    tabsp_to_sp(d, s, e - 1);
     d.erase(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
 }
 
@@ -418,11 +378,7 @@ void place_csr(int p)
     const int row = edit_row0() + p / Colm_size;
     if (row < 0 || row >= Scr_size)
         put_edit_line();  // scrolling draws the rows it brings in from the store
-    const int cur = csr_position();
-    if (p >= cur)
-        csr_fwd(p - cur);
-    else
-        csr_back(cur - p);
+    set_csr(p);
 }
 
 // Opens an empty row below the edit line, which ends on a row boundary, as a row
@@ -572,6 +528,7 @@ int edit_fn_key(int key)
     case DEL_LINE: return del_line();
     case JOIN: return join_line();
     case SPACE: return space_key();
+    case INS_SP: return ins_sp();
     case PASTE: return paste_key();
     case RETRIEVE: return retrieve_key();
     default: return ring();
@@ -837,6 +794,19 @@ static int space_key()
     return 0;
 }
 
+// INS_SP: a blank inserted at the cursor, as the column insert puts it in.
+static int ins_sp()
+{
+    if (load_edit_line() < 0)
+        return ring();
+    touch_line();  // the column insert leaves the screen editor's record to it
+    const std::int32_t id = Edit_id;
+    const int rc = col_insert(csr_line_no(), csr_position(), " ", LC_SCREEN);
+    if (load_edit_line() == id)
+        Edit_touched = 1;  // the same line: its record goes on
+    return rc;
+}
+
 // PASTE: the clipboard's text when it changed, else the common buffer, at the cursor.
 static int paste_key()
 {
@@ -848,21 +818,23 @@ static int paste_key()
         errmsg("no pasting data ");
         return -1;
     }
-    const int n = csr_line_no();
+    int n = csr_line_no();
     const int pos = csr_position();
     drop_edit_line();
+    int rc = 0;
     if (past_kind == PAST_LINES) {
         int k = paste_lines(n, 0, LC_SCREEN);
-        if (k > 0)
-            gotoline(n + k, 0, 1);
+        rc = k < 0 ? -1 : 0;
+        n += std::max(k, 0);  // the cursor's line moved down
     } else {
-        // A piece goes in with the block paste of the column commands.
-        ring();
+        rc = blk_paste(n, pos, 0, LC_SCREEN) < 0 ? -1 : 0;
     }
+    drop_edit_line();
+    gotoline(n, 0, 1);
     load_edit_line();
     place_csr(pos);
     csr_adjust(edit_text(), -1);
-    return 0;
+    return rc;
 }
 
 // RETRIEVE: undoes the change the last-change record describes.
@@ -897,13 +869,17 @@ static int retrieve_run(std::uint32_t cmd)
     }
     switch (cmd) {
     case RS_DELETED:
-        if (Resave.del_saved == DEL_AREA)
-            return ring();  // the block paste of the column commands puts an area back
+        if (Resave.del_saved == DEL_AREA)  // an area removal: the block back in its place
+            return blk_paste(Resave.line1, Resave.colm, 0, LC_RETRIEVE) < 0 ? -1 : 0;
         return paste_lines(Resave.line1, 0, LC_RETRIEVE) < 0 ? -1 : 0;
     case RS_INSERTED:
         return del_lines(Resave.line1, Resave.line2, LC_RETRIEVE);
     case RS_MOVED:
         return move_lines(Resave.line1, Resave.line2, Resave.line3, LC_RETRIEVE);
+    case RS_LASTCHG:
+        return lastchg_restore();
+    case RS_BLKPASTE:
+        return blkpaste_restore();
     default:
         return ring();
     }

@@ -60,8 +60,6 @@ bool relayout(std::string &d);
 int file_off(std::string_view d, int p);
 // Display position of file-form byte f of d (after a marker before it); d's length past its end.
 int disp_pos(std::string_view d, int f);
-// Turns the TAB cell holding display position p (its TAB and fill bytes) into blanks.
-void cell_to_blanks(std::string &d, int p);
 // Start and end (exclusive) of the character at display position p: a whole TAB
 // cell, both bytes of a double-byte character, else one byte.
 void char_span(std::string_view d, int p, int &s, int &e);
