@@ -221,6 +221,15 @@ TEST(Typing, SpaceTurnsBlanksIntoATab)
     EXPECT_TRUE(rang(r));
 }
 
+TEST(Typing, InsSpInsertsABlankAtTheCursor)
+{
+    auto r = edit({"abc"}, keys("CSR_RIGHT", "Ctrl-SP", "x") + cmd("w"));
+    EXPECT_EQ(r.files["t.txt"], "axbc");  // the cursor stays, in overwrite mode
+    EXPECT_EQ(saved({"ab  cd"}, times(2, "CSR_RIGHT") + keys("Ctrl-SP")), "ab   cd");
+    // Past the end of the data the line is padded first.
+    EXPECT_EQ(saved({"ab"}, times(4, "CSR_RIGHT") + keys("Ctrl-SP", "y")), "ab  y");
+}
+
 TEST(Typing, NewLineAndBotomAdd)
 {
     EXPECT_EQ(saved({"ab", "cd"}, keys("Ctrl-n", "x", "y")), "ab\nxy\ncd");
@@ -260,6 +269,23 @@ TEST(Area, RemoveWithinALineKeepsTabColumns)
     EXPECT_EQ(saved({"x" + Aa + "yz" + I + "w"}, times(4, "CSR_RIGHT") + keys("Delete") + times(3, "CSR_LEFT") +
                                                        keys("CR")),
               "xw");
+}
+
+TEST(Area, CopyThenPasteElsewhere)
+{
+    // COPY leaves the text alone; PASTE puts the piece in at the cursor of another line.
+    auto k = keys("CSR_RIGHT", "Delete", "CSR_RIGHT", "Ctrl-c", "CSR_DOWN", "CSR_LEFT", "Ctrl-v");
+    EXPECT_EQ(saved({"abcd", "wxyz"}, k), "abcd\nwbcxyz");
+    auto r = edit({"abcd", "wxyz"}, k);
+    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "...."));
+    EXPECT_TRUE(cursor_at(r, 1, 1));
+    // Over two lines: the line is split at the cursor and the piece's lines go in between.
+    EXPECT_EQ(saved({"abcd", "efgh", "wxyz"}, keys("CSR_RIGHT", "Delete", "CSR_DOWN", "Ctrl-c", "CSR_DOWN",
+                                                  "CSR_RIGHT", "Ctrl-v")),
+              "abcd\nefgh\nwxbcd\nefyz");
+    // A removed area pasted twice.
+    EXPECT_EQ(saved({"abcd", "wxyz"}, keys("Delete", "CSR_RIGHT", "CR", "CSR_DOWN", "Ctrl-v", "Ctrl-v")),
+              "cd\nababwxyz");
 }
 
 TEST(Area, EscapeAndRemoveEndTheSelectionAndOtherKeysRing)
@@ -305,13 +331,15 @@ TEST(Area, TagSelectionRegistersNothingYet)
     EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "...."));
 }
 
-// One kind of change undone by RETRIEVE: the lines, the keys that change them, and
-// the text the change gives (the text after RETRIEVE is the lines again).
+// One kind of change undone by RETRIEVE: the lines, the keys that change them, the
+// text the change gives, and the text before the last change when the keys make
+// more than one (else the lines), which RETRIEVE gives back.
 struct Undo_case {
     const char *what;
     std::vector<std::string> lines;
     harness::Keys change;
     std::string changed;
+    std::string before = {};
 };
 
 TEST(Retrieve, UndoesEveryKindOfChangeOnceThenRings)
@@ -337,6 +365,25 @@ TEST(Retrieve, UndoesEveryKindOfChangeOnceThenRings)
         {"m up", abc, cmd("3,4m 1"), "four\nfive\none\ntwo three"},
         {"r", abc, cmd("2r other.txt"), "one\nX1\nX2\ntwo three\nfour\nfive"},
         {"area", abc, keys("CSR_RIGHT", "Delete", "CSR_DOWN", "CR"), "oo three\nfour\nfive"},
+        {"area from column 0", abc, keys("Delete", "CSR_DOWN", "CSR_RIGHT", "CR"), "o three\nfour\nfive"},
+        {"area to the line end", abc, keys("CSR_RIGHT", "Delete", "CSR_RIGHT", "CSR_RIGHT", "CR"),
+         "o\ntwo three\nfour\nfive"},
+        {"PASTE of a piece", abc, keys("Ctrl-x", "CSR_DOWN", "Ctrl-v"), "ne\notwo three\nfour\nfive",
+         "ne\ntwo three\nfour\nfive"},
+        {"PASTE of lines", abc, keys("Ctrl-d", "Ctrl-v"), "one\ntwo three\nfour\nfive", "two three\nfour\nfive"},
+        {"PASTE of an area over lines", abc,
+         keys("CSR_RIGHT", "Delete", "CSR_DOWN", "Ctrl-c", "CSR_DOWN", "CSR_RIGHT", "Ctrl-v"),
+         "one\ntwo three\nfone\ntwur\nfive"},
+        {"INS_SP", abc, keys("CSR_RIGHT", "Ctrl-SP", "Ctrl-SP"), "o  ne\ntwo three\nfour\nfive"},
+        {"x", abc, cmd("3x"), "\ntwo three\nfour\nfive"},
+        {"x on lines", abc, cmd("2x 1,3"), "e\no three\nur\nfive"},
+        {"i", abc, cmd("i 2,3 /<>/"), "one\n<>two three\n<>four\nfive"},
+        {"u", abc, cmd("2u /[\\%]/"), "[on]e\ntwo three\nfour\nfive"},
+        {"f", abc, cmd("2f 1,2 /-/"), "--e\n--o three\nfour\nfive"},
+        {"I", abc, cmd("2x") + keys("CSR_DOWN") + cmd("I"), "e\nontwo three\nfour\nfive",
+         "e\ntwo three\nfour\nfive"},
+        {"O", abc, cmd("2x") + keys("CSR_DOWN") + cmd("O"), "e\nono three\nfour\nfive", "e\ntwo three\nfour\nfive"},
+        {"p of a block", abc, cmd("2x") + cmd("p 3"), "e\ntwo three\nonfour\nfive", "e\ntwo three\nfour\nfive"},
     };
     for (const Undo_case &c : cases) {
         harness::Run r;
@@ -350,7 +397,8 @@ TEST(Retrieve, UndoesEveryKindOfChangeOnceThenRings)
         EXPECT_FALSE(rang(harness::run(r))) << c.what;
         r.keys = c.change + keys("Ctrl-r", "Ctrl-r") + cmd("w");
         res = harness::run(r);
-        EXPECT_EQ(res.files["t.txt"], text_of(c.lines)) << c.what;  // the second RETRIEVE changes nothing
+        // The second RETRIEVE changes nothing.
+        EXPECT_EQ(res.files["t.txt"], c.before.empty() ? text_of(c.lines) : c.before) << c.what;
         EXPECT_TRUE(rang(res)) << c.what;
     }
 }
@@ -440,6 +488,20 @@ TEST(Clipboard, ToolThatNeverEndsFallsBackToTheCommonBuffer)
     // A tool that fails: the same.
     r = with_clipboard("echo broken >&2; exit 1\n", {"one", "two"}, keys("Ctrl-d", "Ctrl-v") + cmd("w"));
     EXPECT_EQ(r.files["t.txt"], "one\ntwo");
+}
+
+TEST(Clipboard, PastedTwiceWithoutReadingItAgain)
+{
+    // The tool gives OLD at the start and NEW after it; its text is converted from UTF-8
+    // (a character without a Shift-JIS form becomes the geta mark) and split into lines.
+    const std::string script = "if [ -e seen ]; then printf 'NEW \\346\\227\\245\\360\\237\\230\\200\\r\\nX'; "
+                               "else : > seen; printf OLD; fi\n";
+    auto r = with_clipboard(script, {"ab"}, keys("CSR_RIGHT", "Ctrl-v", "Ctrl-v") + cmd("w"));
+    EXPECT_EQ(r.files["t.txt"], "aNEW \x93\xfa\x81\xac\nXNEW \x93\xfa\x81\xac\nXb");
+    // A COPY after the paste is what PASTE takes next while the clipboard stays the same.
+    r = with_clipboard(script, {"ab", "cde"},
+                       keys("CSR_RIGHT", "Ctrl-v", "CSR_DOWN", "CSR_DOWN", "Delete", "Ctrl-c", "Ctrl-v") + cmd("w"));
+    EXPECT_EQ(r.files["t.txt"], "aNEW \x93\xfa\x81\xac\nXb\ncdde");
 }
 
 TEST(Clipboard, TextFromBeforeTheStartIsNotPasted)
