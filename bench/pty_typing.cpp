@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,31 +92,57 @@ void counters(benchmark::State &state, const std::vector<pty_bench::StepResult> 
     state.counters[name + "_max_ms"] = most;
 }
 
+// Time the program has spent running on a CPU so far, in seconds (from the
+// scheduler's own count, which is exact where the tick count is not); -1 if unknown.
+double cpu_seconds(pid_t pid)
+{
+    std::string s = pty_bench::detail::read_small_file("/proc/" + std::to_string(pid) + "/schedstat");
+    return s.empty() ? -1 : std::strtod(s.c_str(), nullptr) / 1e9;
+}
+
 // Open the file, go to the middle of the long line, start insert mode, type Typed
 // ASCII letters and then Typed Japanese characters (UTF-8, as a terminal sends
-// them), one key a step; quit.
+// them), one key a step; quit. Besides bytes and step times, the editor's own CPU
+// time per key.
 void type_in_line(benchmark::State &state, const Peer &peer)
 {
     if (!runnable(state, peer))
         return;
     bench::ScratchFile file("typing.txt", test_text());
-    std::vector<pty_bench::Step> steps{{"", Top_marker, 1}, {peer.to_place, "", 1}, {peer.insert, peer.mode_shown, 1}};
     const char *kana[] = {"\xe3\x81\x82", "\xe6\x97\xa5", "\xe6\x9c\xac", "\xe3\x82\xab", "\xe8\xaa\x9e"};
-    for (int i = 0; i < Typed; ++i)
-        steps.push_back({std::string(1, static_cast<char>('a' + i % 26)), "", 1, true});
-    for (int i = 0; i < Typed; ++i)
-        steps.push_back({kana[i % 5], "", 1, true});
     auto argv = peer.argv;
     argv.push_back(file.path());
     for (auto _ : state) {
-        auto r = pty_bench::run_scenario(argv, steps, peer.quit_keys);
-        if (!r.error.empty()) {
-            state.SkipWithError(r.error.c_str());
+        pty_bench::PtySession s;
+        if (s.start(argv) != 0) {
+            state.SkipWithError("cannot start");
             return;
         }
-        state.SetIterationTime(r.seconds);
-        counters(state, r.steps, 3, 3 + Typed, "ascii");
-        counters(state, r.steps, 3 + Typed, 3 + 2 * Typed, "japanese");
+        auto t0 = pty_bench::Clock::now();
+        auto open = s.step("", Top_marker, pty_bench::Wait::Marker);
+        s.step(peer.to_place, "", pty_bench::Wait::Output);
+        auto mode = s.step(peer.insert, peer.mode_shown, pty_bench::Wait::Marker);
+        std::vector<pty_bench::StepResult> steps;
+        double c0 = cpu_seconds(s.pid());
+        for (int i = 0; i < Typed; ++i)
+            steps.push_back(s.step(std::string(1, static_cast<char>('a' + i % 26)), "", pty_bench::Wait::Output));
+        double c1 = cpu_seconds(s.pid());
+        for (int i = 0; i < Typed; ++i)
+            steps.push_back(s.step(kana[i % 5], "", pty_bench::Wait::Output));
+        double c2 = cpu_seconds(s.pid());
+        int status = s.finish(peer.quit_keys);
+        bool late = std::any_of(steps.begin(), steps.end(), [](const auto &r) { return r.timed_out; });
+        if (!open.marker_seen || !mode.marker_seen || late || status != 0) {
+            state.SkipWithError("the run failed");
+            return;
+        }
+        state.SetIterationTime(pty_bench::detail::since(t0, pty_bench::Clock::now()));
+        counters(state, steps, 0, Typed, "ascii");
+        counters(state, steps, Typed, 2 * Typed, "japanese");
+        if (c0 >= 0 && c2 >= 0) {
+            state.counters["ascii_cpu_us"] = (c1 - c0) * 1e6 / Typed;
+            state.counters["japanese_cpu_us"] = (c2 - c1) * 1e6 / Typed;
+        }
     }
 }
 
