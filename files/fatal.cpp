@@ -1,11 +1,14 @@
-// Console preparation and restore, the interrupt flag and the program-error exit.
+// Console preparation and restore, the interrupt flag, and the ends of a run
+// that the user did not ask for: each saves what is unsaved first.
 #include "files/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "files/edinf.h"
+#include "files/rescue.h"
 #include "host/term.h"
+#include "host/termdev.h"
 #include "screen/console.h"
 
 volatile std::sig_atomic_t Interrupt = 0;
@@ -28,6 +31,8 @@ int set_tty(int flag)
         std::fputs("cannot use the terminal\n", stderr);
         std::exit(1);
     }
+    // From now on a hangup or termination ends the run through lost_terminal.
+    term_defer_quit(1);
     Tty_set = 1;
     return 0;
 }
@@ -54,12 +59,28 @@ void sig_progerr()
     resave_tty(0);
     std::fputs("\nedit: program error occurd. so exit.\n", stdout);
     std::fflush(stdout);
+    rescue_all();
+    std::exit(1);
+}
+
+void lost_terminal()
+{
+    int sig = term_quit_signal();
+    resave_tty(0);
+    rescue_all();
+    std::fflush(nullptr);
+    if (sig != 0) {
+        // Ended by the signal, as whoever sent it expects.
+        term_defer_quit(0);
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
     std::exit(1);
 }
 
 int chk_interrupt()
 {
-    if (!Interrupt && term_ctrl_c_pending())
+    if (!Interrupt && (term_quit_signal() != 0 || term_ctrl_c_pending()))
         Interrupt = 1;
     return Interrupt;
 }

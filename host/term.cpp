@@ -505,6 +505,7 @@ void term_invalidate()
 {
     Shown_unknown = true;
     Dirty.fill(true);
+    Region = {0, 0};  // nor is its scroll region known
 }
 
 int term_flush()
@@ -588,6 +589,11 @@ int term_read_key(TermKey &key)
         Last_flush = now;
     }
     for (;;) {
+        if (term_take_resumed()) {  // back from a stop: the whole screen again
+            term_invalidate();
+            if (term_flush() != 0)
+                return -1;
+        }
         if (Inq.empty() && fill_input(-1) < 0)
             return -1;
         KeyDecode d = decode_term_key(Inq, true, Utf8);

@@ -41,7 +41,7 @@ void term_bell();
 // Tells that rows top..bottom were moved up by n rows (down for negative n), so
 // that the terminal may scroll instead of redrawing them.
 void term_scrolled(int top, int bottom, int n);
-// Forgets what the terminal shows: the next output redraws the whole screen.
+// Forgets what the terminal shows and its modes: the next output redraws the whole screen.
 void term_invalidate();
 // Sends every change since the last flush in one write; 0, or -1 on a failed write.
 int term_flush();

@@ -13,7 +13,18 @@
 #include <cstdlib>
 #include <cstring>
 
+// A sanitizer runtime is linked in (gcc tells by a macro, clang by a feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define MIVO_SANITIZER_RUNTIME 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define MIVO_SANITIZER_RUNTIME 1
+#endif
+#endif
+#ifndef MIVO_SANITIZER_RUNTIME
+#define MIVO_SANITIZER_RUNTIME 0
+#endif
+#if MIVO_SANITIZER_RUNTIME
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -29,6 +40,12 @@ static int Err_saved = -1;                   // the real standard error while it
 static int Err_held = -1;                    // file that holds standard error meanwhile
 static volatile std::sig_atomic_t Tty_resized = 1;  // the window size must be asked again
 static int Tty_rows = 0;                     // the window's rows as last asked
+static struct termios Tty_raw_mode;          // the raw settings, put back after a stop
+static volatile std::sig_atomic_t Tty_stopped;  // 1 while the terminal is given back for a stop
+static volatile std::sig_atomic_t Resumed;   // 1 when the screen must be drawn anew after a stop
+static volatile std::sig_atomic_t Quit_sig;  // SIGHUP or SIGTERM received while they are deferred
+static volatile std::sig_atomic_t Defer_quit;  // 1: SIGHUP and SIGTERM end the run through the program
+static int Wake_rd = -1, Wake_wr = -1;       // self-pipe: a signal handler ends a wait for keys
 
 // Leaves the alternate screen with normal video, no scroll region and a visible cursor.
 static const char Leave_seq[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
@@ -43,6 +60,13 @@ static int drop_tty();
 static void hold_stderr();
 static void release_stderr();
 static void fatal_signal(int sig);
+static void quit_signal(int sig);
+static void suspend_signal(int sig);
+static void continue_signal(int sig);
+static void resume_terminal();
+static void wake();
+static void drain_wake();
+static void set_handler(int sig, void (*fn)(int), int flags);
 static void install_fatal_handlers();
 static void close_at_exit();
 
@@ -72,6 +96,7 @@ int TtyDevice::open()
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     Tty_pid = getpid();
+    Tty_raw_mode = raw;
     // TCSAFLUSH also drops keys typed before the editor took the terminal.
     if (tcsetattr(Tty_in, TCSAFLUSH, &raw) != 0)
         return drop_tty();
@@ -93,26 +118,23 @@ void TtyDevice::close()
 int TtyDevice::read(unsigned char *buf, int size, int timeout_ms)
 {
     for (;;) {
-        if (timeout_ms < 0) {  // waiting without limit: the read itself waits
-            ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
-            if (n < 0 && errno == EINTR)
-                continue;  // a signal (the interrupt flag) is no key: wait on
-            if (n < 0 && errno == EAGAIN) {
-                struct pollfd p{Tty_in, POLLIN, 0};
-                if (poll(&p, 1, -1) < 0 && errno != EINTR)
-                    return -1;
-                continue;
-            }
-            return n > 0 ? static_cast<int>(n) : -1;  // 0: the terminal hung up
-        }
-        struct pollfd p{Tty_in, POLLIN, 0};
-        int r = poll(&p, 1, timeout_ms);
+        if (Quit_sig)
+            return -1;  // a hangup or termination ends the run as a lost terminal does
+        if (Resumed)
+            return 0;   // continued after a stop: the screen is drawn before keys are read
+        // The self-pipe ends the wait when a signal handler has something to say.
+        struct pollfd p[2] = {{Tty_in, POLLIN, 0}, {Wake_rd, POLLIN, 0}};
+        int r = poll(p, Wake_rd >= 0 ? 2 : 1, timeout_ms);
         if (r < 0 && errno == EINTR)
             continue;  // a signal (the interrupt flag) is no key: wait on
         if (r < 0)
             return -1;
         if (r == 0)
             return 0;
+        if (Wake_rd >= 0 && (p[1].revents & POLLIN)) {
+            drain_wake();
+            continue;
+        }
         ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -237,6 +259,24 @@ int term_is_open()
     return Device_open;
 }
 
+void term_defer_quit(int on)
+{
+    Defer_quit = on ? 1 : 0;
+}
+
+int term_quit_signal()
+{
+    return Quit_sig;
+}
+
+int term_take_resumed()
+{
+    if (!Resumed)
+        return 0;
+    Resumed = 0;
+    return 1;
+}
+
 void term_restore_from_signal()
 {
     if (!Tty_raw || getpid() != Tty_pid)
@@ -323,31 +363,122 @@ static void fatal_signal(int sig)
     errno = saved;
 }
 
+// SIGHUP or SIGTERM: while deferred, noted for the program, which saves what is
+// unsaved and then ends by the signal; further ones are ignored meanwhile.
+static void quit_signal(int sig)
+{
+    if (!Defer_quit) {
+        fatal_signal(sig);
+        return;
+    }
+    if (Quit_sig == 0)
+        Quit_sig = sig;
+    wake();
+}
+
+// SIGTSTP: gives the terminal back as it was and stops; SIGCONT takes it again.
+static void suspend_signal(int)
+{
+    int saved = errno;
+    if (Tty_raw && getpid() == Tty_pid) {
+        Tty_raw = 0;
+        Tty_stopped = 1;
+        write_all(Tty_out, Leave_seq, sizeof Leave_seq - 1);
+        tcsetattr(Tty_in, TCSADRAIN, &Tty_saved);
+    }
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued (or never stopped: an orphaned process group ignores the stop).
+    set_handler(SIGTSTP, suspend_signal, SA_RESTART);
+    resume_terminal();
+    errno = saved;
+}
+
+static void continue_signal(int)
+{
+    int saved = errno;
+    resume_terminal();
+    errno = saved;
+}
+
+// Takes the terminal back after a stop: raw mode again (a shell may have changed
+// the settings meanwhile), the alternate screen when it had been left, and the
+// screen drawn anew before the next key.
+static void resume_terminal()
+{
+    if (getpid() != Tty_pid || (!Tty_stopped && !Tty_raw))
+        return;
+    tcsetattr(Tty_in, TCSADRAIN, &Tty_raw_mode);
+    if (Tty_stopped) {
+        Tty_stopped = 0;
+        Tty_raw = 1;
+        write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
+    }
+    Resumed = 1;
+    wake();
+}
+
+// Ends a wait for keys from a signal handler.
+static void wake()
+{
+    if (Wake_wr >= 0) {
+        ssize_t n = ::write(Wake_wr, "", 1);
+        (void)n;  // a full pipe has a wake-up pending already
+    }
+}
+
+static void drain_wake()
+{
+    char buf[64];
+    while (::read(Wake_rd, buf, sizeof buf) > 0) {
+    }
+}
+
 static void window_resized(int)
 {
     Tty_resized = 1;
 }
 
+// Installs fn for sig, unless whoever started the program ignores sig (nohup).
+static void set_handler(int sig, void (*fn)(int), int flags)
+{
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+        return;
+    struct sigaction sa{};
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
 static void install_fatal_handlers()
 {
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+        Wake_rd = fds[0];
+        Wake_wr = fds[1];
+    }
     struct sigaction winch{};
     winch.sa_handler = window_resized;
     sigemptyset(&winch.sa_mask);
     winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, nullptr);
     Tty_resized = 1;
-    static const int sigs[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
-    for (int s : sigs) {
-        struct sigaction old{};
-        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;  // ignored by whoever started us (nohup): leave it so
-        struct sigaction sa{};
-        sa.sa_handler = fatal_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(s, &sa, nullptr);
-    }
-#if defined(__SANITIZE_ADDRESS__)
+    // Every signal that would end the program puts the terminal back first.
+    static const int sigs[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGSEGV, SIGBUS,
+                               SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP};
+    for (int s : sigs)
+        set_handler(s, fatal_signal, SA_RESETHAND);
+    set_handler(SIGHUP, quit_signal, SA_RESTART);
+    set_handler(SIGTERM, quit_signal, SA_RESTART);
+    set_handler(SIGTSTP, suspend_signal, SA_RESTART);
+    set_handler(SIGCONT, continue_signal, SA_RESTART);
+#if MIVO_SANITIZER_RUNTIME
     // A sanitizer report ends the program without exit handlers.
     __sanitizer_set_death_callback(term_restore_from_signal);
 #endif
