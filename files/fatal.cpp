@@ -2,6 +2,7 @@
 // that the user did not ask for: each saves what is unsaved first.
 #include "files/fatal.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,12 @@
 volatile std::sig_atomic_t Interrupt = 0;
 
 static int Tty_set = 0;  // 1 between set_tty and resave_tty
+
+// poll_interrupt looks at the terminal at most this often (ms), so that Ctrl-C
+// stops a long search well within a tenth of a second.
+static constexpr int INTR_POLL_MS = 20;
+// poll_interrupt reads the clock once in this many calls.
+static constexpr unsigned INTR_CLOCK_CALLS = 8;
 
 int set_tty(int flag)
 {
@@ -76,6 +83,22 @@ void lost_terminal()
         std::raise(sig);
     }
     std::exit(1);
+}
+
+int poll_interrupt()
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    static unsigned calls = 0;
+    if (Interrupt)
+        return 1;
+    if (++calls % INTR_CLOCK_CALLS != 0)
+        return 0;  // even the clock is read only now and then
+    Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(INTR_POLL_MS))
+        return 0;
+    last = now;
+    return chk_interrupt();
 }
 
 int chk_interrupt()

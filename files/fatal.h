@@ -26,3 +26,6 @@ void sig_interupt(int sig);
 // Interrupt, after taking a Ctrl-C typed meanwhile (or a pending hangup or
 // termination) as an interrupt; never waits.
 int chk_interrupt();
+// Interrupt, looking at the terminal as chk_interrupt does once INTR_POLL_MS have
+// passed since the last look: cheap enough for every line or step of a long search.
+int poll_interrupt();
