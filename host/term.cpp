@@ -594,12 +594,17 @@ int term_read_key(TermKey &key)
             if (term_flush() != 0)
                 return -1;
         }
-        if (Inq.empty() && fill_input(-1) < 0)
-            return -1;
+        if (Inq.empty()) {
+            int n = fill_input(-1);
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                continue;  // woken without a key: continued after a stop
+        }
         KeyDecode d = decode_term_key(Inq, true, Utf8);
         if (d.used == 0) {
             int n = fill_input(d.wait == WAIT_SHORT ? ESC_TIMEOUT_MS : -1);
-            if (n > 0)
+            if (n > 0 || (n == 0 && d.wait != WAIT_SHORT))
                 continue;
             d = decode_term_key(Inq, false, Utf8);
             if (n < 0 && d.kind == KEY_NONE)
