@@ -84,7 +84,68 @@ void search_to_end(benchmark::State &state, const Peer &peer, const char *patter
     state.counters["search_bytes"] = static_cast<double>(r.steps.at(2).bytes);
 }
 
+// A file whose every line keeps a heavy regular expression busy: "bx" and 1500
+// letters a; the pattern's only match is on the last line.
+const std::string &heavy_file()
+{
+    static bench::ScratchFile file = [] {
+        std::string text = "HEAVY-START\n";
+        for (int i = 0; i < 3000; ++i)
+            text += "bx" + std::string(1500, 'a') + "\n";
+        return bench::ScratchFile("heavy.txt", text + "abc\n");
+    }();
+    return file.path();
+}
+
+// 100 a* and b[^x]: on each line every start runs the chain of stars.
+std::string heavy_pattern()
+{
+    std::string p;
+    for (int i = 0; i < 100; ++i)
+        p += "a*";
+    return p + "b[^x]";
+}
+
+// Open the heavy file, start the search, type Ctrl-C once it runs: the time from
+// Ctrl-C to the report that the search was interrupted.
+void interrupt_search(benchmark::State &state, const Peer &peer)
+{
+    if (peer.argv.at(0) != "mivo-regexp" && !pty_bench::can_run(peer.argv.at(0))) {
+        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
+        return;
+    }
+    auto argv = peer.argv;
+    if (argv.at(0) == "mivo-regexp")
+        argv.at(0) = regexp_mivo();
+    if (argv.at(0).empty() || heavy_file().empty()) {
+        state.SkipWithError("cannot make the copy of mivo or the file");
+        return;
+    }
+    argv.push_back(heavy_file());
+    const std::vector<pty_bench::Step> steps{
+        {"", "HEAVY-START", 1},
+        {peer.find_key, peer.prompt, 1, true},
+        {heavy_pattern() + "\r", "", 1, false},  // under way: nothing is drawn while it runs
+        {"\x03", "Interrupt", 1},
+    };
+    pty_bench::ScenarioResult r;
+    for (auto _ : state) {
+        r = pty_bench::run_scenario(argv, steps, peer.quit_keys);
+        if (!r.error.empty()) {
+            state.SkipWithError(r.error.c_str());
+            return;
+        }
+        state.SetIterationTime(r.steps.at(3).seconds);
+    }
+    state.counters["stop_ms"] = r.steps.at(3).seconds * 1e3;
+}
+
 }  // namespace
+
+BENCHMARK_CAPTURE(interrupt_search, mivo_regexp, Mivo_regexp)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK_CAPTURE(interrupt_search, vim_regexp, Vim)
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 BENCHMARK_CAPTURE(search_to_end, mivo_plain, Mivo, pty_bench::Search_word)
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -484,6 +484,16 @@ static void install_fatal_handlers()
 #endif
 }
 
+#if defined(MIVO_CHECKED)
+// The undefined-behaviour checker of a checked build may have a runtime of its own
+// that does not call the death callback: it ends the program by SIGABRT instead,
+// whose handler puts the terminal back before the held report is shown.
+extern "C" const char *__ubsan_default_options()
+{
+    return "abort_on_error=1";
+}
+#endif
+
 static void close_at_exit()
 {
     term_close();
