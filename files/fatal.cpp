@@ -41,6 +41,7 @@ int set_tty(int flag)
     // From now on a hangup or termination ends the run through lost_terminal.
     term_defer_quit(1);
     Tty_set = 1;
+    set_screen_layout();
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,13 +40,15 @@ static pid_t Tty_pid;                        // the process that may restore it
 static int Err_saved = -1;                   // the real standard error while it is held back
 static int Err_held = -1;                    // file that holds standard error meanwhile
 static volatile std::sig_atomic_t Tty_resized = 1;  // the window size must be asked again
+static volatile std::sig_atomic_t Tty_winch = 0;    // the window changed size since resized() asked
 static int Tty_rows = 0;                     // the window's rows as last asked
+static int Tty_cols = 0;                     // the window's columns as last asked
+static int Wake_pipe[2] = {-1, -1};          // a signal handler writes here to end a key wait
 static struct termios Tty_raw_mode;          // the raw settings, put back after a stop
 static volatile std::sig_atomic_t Tty_stopped;  // 1 while the terminal is given back for a stop
 static volatile std::sig_atomic_t Resumed;   // 1 when the screen must be drawn anew after a stop
 static volatile std::sig_atomic_t Quit_sig;  // SIGHUP or SIGTERM received while they are deferred
 static volatile std::sig_atomic_t Defer_quit;  // 1: SIGHUP and SIGTERM end the run through the program
-static int Wake_rd = -1, Wake_wr = -1;       // self-pipe: a signal handler ends a wait for keys
 
 // Leaves the alternate screen with normal video, no scroll region and a visible cursor.
 static const char Leave_seq[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
@@ -57,6 +60,9 @@ static int Device_open = 0;                 // 1 while Device is open
 
 static int write_all(int fd, const char *p, std::size_t n);
 static int drop_tty();
+static void ask_size();
+static int wait_input();
+static void open_wake_pipe();
 static void hold_stderr();
 static void release_stderr();
 static void fatal_signal(int sig);
@@ -64,8 +70,6 @@ static void quit_signal(int sig);
 static void suspend_signal(int sig);
 static void continue_signal(int sig);
 static void resume_terminal();
-static void wake();
-static void drain_wake();
 static void set_handler(int sig, void (*fn)(int), int flags);
 static void install_fatal_handlers();
 static void close_at_exit();
@@ -102,6 +106,7 @@ int TtyDevice::open()
         return drop_tty();
     Tty_raw = 1;
     hold_stderr();
+    open_wake_pipe();
     return write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
 }
 
@@ -120,20 +125,19 @@ int TtyDevice::read(unsigned char *buf, int size, int timeout_ms)
     for (;;) {
         if (Quit_sig)
             return -1;  // a hangup or termination ends the run as a lost terminal does
-        if (Resumed)
-            return 0;   // continued after a stop: the screen is drawn before keys are read
-        // The self-pipe ends the wait when a signal handler has something to say.
-        struct pollfd p[2] = {{Tty_in, POLLIN, 0}, {Wake_rd, POLLIN, 0}};
-        int r = poll(p, Wake_rd >= 0 ? 2 : 1, timeout_ms);
-        if (r < 0 && errno == EINTR)
-            continue;  // a signal (the interrupt flag) is no key: wait on
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            return 0;
-        if (Wake_rd >= 0 && (p[1].revents & POLLIN)) {
-            drain_wake();
-            continue;
+        if (timeout_ms < 0) {  // waiting without limit, until a key or a wake-up
+            int r = wait_input();
+            if (r <= 0)
+                return Quit_sig ? -1 : r;
+        } else {
+            struct pollfd p{Tty_in, POLLIN, 0};
+            int r = poll(&p, 1, timeout_ms);
+            if (r < 0 && errno == EINTR)
+                continue;  // a signal is no key: wait on (a wake-up waits for the next untimed read)
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                return 0;
         }
         ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
@@ -149,13 +153,22 @@ int TtyDevice::write(std::string_view bytes)
 
 int TtyDevice::rows()
 {
-    // Asked once, and again after each SIGWINCH, not on every screen sent.
-    if (Tty_resized) {
-        Tty_resized = 0;
-        struct winsize ws{};
-        Tty_rows = ioctl(Tty_out, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
-    }
+    ask_size();
     return Tty_rows;
+}
+
+int TtyDevice::cols()
+{
+    ask_size();
+    return Tty_cols;
+}
+
+int TtyDevice::resized()
+{
+    if (!Tty_winch)
+        return 0;
+    Tty_winch = 0;
+    return 1;
 }
 
 // ---- The scripted terminal ----
@@ -176,10 +189,35 @@ void ScriptDevice::close()
     open_ = 0;
 }
 
+// Script entries that resize the window start with bytes no terminal sends.
+static const char Resize_mark[] = "\xff\xfe" "resize ";
+
+std::string ScriptDevice::resize_to(int rows, int cols)
+{
+    return Resize_mark + std::to_string(rows) + ' ' + std::to_string(cols);
+}
+
+int ScriptDevice::resized()
+{
+    int r = resized_;
+    resized_ = 0;
+    return r;
+}
+
 int ScriptDevice::read(unsigned char *buf, int size, int timeout_ms)
 {
     while (entry_ < script_.size() && script_[entry_].empty())
         ++entry_;
+    if (entry_ < script_.size() && script_[entry_].starts_with(Resize_mark)) {
+        // The window changes size while the program waits for a key: the wait ends.
+        if (timeout_ms >= 0)
+            return 0;
+        std::sscanf(script_[entry_].c_str() + sizeof Resize_mark - 1, "%d %d", &rows_, &cols_);
+        resized_ = 1;
+        ++entry_;
+        pos_ = 0;
+        return 0;
+    }
     if (entry_ >= script_.size()) {
         if (timeout_ms >= 0)
             return 0;
@@ -304,6 +342,50 @@ static int write_all(int fd, const char *p, std::size_t n)
     return 0;
 }
 
+// Asks the window's size once, and again after each SIGWINCH, not on every
+// screen sent.
+static void ask_size()
+{
+    if (!Tty_resized)
+        return;
+    Tty_resized = 0;
+    struct winsize ws{};
+    bool ok = Tty_out >= 0 && ioctl(Tty_out, TIOCGWINSZ, &ws) == 0;
+    Tty_rows = ok ? ws.ws_row : 0;
+    Tty_cols = ok ? ws.ws_col : 0;
+}
+
+// Waits until the terminal has input (1) or a signal handler woke the wait (0);
+// -1 on failure.
+static int wait_input()
+{
+    for (;;) {
+        struct pollfd p[2] = {{Tty_in, POLLIN, 0}, {Wake_pipe[0], POLLIN, 0}};
+        int r = poll(p, Wake_pipe[0] >= 0 ? 2 : 1, -1);
+        if (r < 0 && errno == EINTR)
+            continue;  // a signal that woke nobody (the interrupt flag) is no key
+        if (r < 0)
+            return -1;
+        if (Wake_pipe[0] >= 0 && (p[1].revents & POLLIN)) {
+            char b[64];
+            while (::read(Wake_pipe[0], b, sizeof b) > 0) {
+            }
+            return 0;
+        }
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR))
+            return 1;
+    }
+}
+
+// The pipe that lets a signal handler end a key wait: both ends never block.
+static void open_wake_pipe()
+{
+    if (Wake_pipe[0] >= 0)
+        return;
+    if (pipe2(Wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        Wake_pipe[0] = Wake_pipe[1] = -1;
+}
+
 // Gives up a terminal that could not be set up; -1.
 static int drop_tty()
 {
@@ -373,7 +455,7 @@ static void quit_signal(int sig)
     }
     if (Quit_sig == 0)
         Quit_sig = sig;
-    wake();
+    term_wake_from_signal();
 }
 
 // SIGTSTP: gives the terminal back as it was and stops; SIGCONT takes it again.
@@ -419,28 +501,24 @@ static void resume_terminal()
         write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
     }
     Resumed = 1;
-    wake();
-}
-
-// Ends a wait for keys from a signal handler.
-static void wake()
-{
-    if (Wake_wr >= 0) {
-        ssize_t n = ::write(Wake_wr, "", 1);
-        (void)n;  // a full pipe has a wake-up pending already
-    }
-}
-
-static void drain_wake()
-{
-    char buf[64];
-    while (::read(Wake_rd, buf, sizeof buf) > 0) {
-    }
+    term_wake_from_signal();
 }
 
 static void window_resized(int)
 {
     Tty_resized = 1;
+    Tty_winch = 1;
+    term_wake_from_signal();
+}
+
+void term_wake_from_signal()
+{
+    int saved = errno;
+    if (Wake_pipe[1] >= 0) {
+        char b = 1;
+        [[maybe_unused]] ssize_t n = ::write(Wake_pipe[1], &b, 1);  // a full pipe already wakes
+    }
+    errno = saved;
 }
 
 // Installs fn for sig, unless whoever started the program ignores sig (nohup).
@@ -458,11 +536,6 @@ static void set_handler(int sig, void (*fn)(int), int flags)
 
 static void install_fatal_handlers()
 {
-    int fds[2];
-    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
-        Wake_rd = fds[0];
-        Wake_wr = fds[1];
-    }
     struct sigaction winch{};
     winch.sa_handler = window_resized;
     sigemptyset(&winch.sa_mask);
