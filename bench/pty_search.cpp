@@ -90,7 +90,7 @@ const std::string &heavy_file()
 {
     static bench::ScratchFile file = [] {
         std::string text = "HEAVY-START\n";
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 1500; ++i)  // 2.3 MB: the line store takes at most 4 MB
             text += "bx" + std::string(1500, 'a') + "\n";
         return bench::ScratchFile("heavy.txt", text + "abc\n");
     }();
