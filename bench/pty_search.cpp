@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,35 +50,57 @@ std::string regexp_mivo()
     return path;
 }
 
-// Open the file, search for pattern, see the last line, quit.
-void search_to_end(benchmark::State &state, const Peer &peer, const char *pattern)
+// The command line that runs peer on file; empty (the benchmark skipped) when it cannot run.
+std::vector<std::string> peer_command(benchmark::State &state, const Peer &peer, const std::string &file)
 {
     if (peer.argv.at(0) != "mivo-regexp" && !pty_bench::can_run(peer.argv.at(0))) {
         state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
-        return;
+        return {};
     }
     auto argv = peer.argv;
     if (argv.at(0) == "mivo-regexp")
         argv.at(0) = regexp_mivo();
-    if (argv.at(0).empty()) {
-        state.SkipWithError("cannot make the copy of mivo");
-        return;
+    if (argv.at(0).empty() || file.empty()) {
+        state.SkipWithError("cannot make the copy of mivo or the file");
+        return {};
     }
-    argv.push_back(pty_bench::test_file());
-    const std::vector<pty_bench::Step> steps{
-        {"", pty_bench::First_marker, 1},
-        {peer.find_key, peer.prompt, 1, true},
-        {std::string(pattern) + "\r", pty_bench::Last_marker, 1},
-    };
+    argv.push_back(file);
+    return argv;
+}
+
+// Runs the steps once per iteration, each iteration timed by `timed` (a step
+// index, or -1 for the whole run); the last result, or none after a failure.
+std::optional<pty_bench::ScenarioResult> run_timed(benchmark::State &state, const std::vector<std::string> &argv,
+                                                   const std::vector<pty_bench::Step> &steps, const Peer &peer,
+                                                   int timed)
+{
     pty_bench::ScenarioResult r;
     for (auto _ : state) {
         r = pty_bench::run_scenario(argv, steps, peer.quit_keys);
         if (!r.error.empty()) {
             state.SkipWithError(r.error.c_str());
-            return;
+            return std::nullopt;
         }
-        state.SetIterationTime(r.seconds);
+        state.SetIterationTime(timed < 0 ? r.seconds : r.steps.at(static_cast<std::size_t>(timed)).seconds);
     }
+    return r;
+}
+
+// Open the file, search for pattern, see the last line, quit.
+void search_to_end(benchmark::State &state, const Peer &peer, const char *pattern)
+{
+    auto argv = peer_command(state, peer, pty_bench::test_file());
+    if (argv.empty())
+        return;
+    const std::vector<pty_bench::Step> steps{
+        {"", pty_bench::First_marker, 1},
+        {peer.find_key, peer.prompt, 1, true},
+        {std::string(pattern) + "\r", pty_bench::Last_marker, 1},
+    };
+    auto run = run_timed(state, argv, steps, peer, -1);
+    if (!run)
+        return;
+    const pty_bench::ScenarioResult &r = *run;
     state.counters["open_ms"] = r.steps.at(0).seconds * 1e3;
     state.counters["prompt_ms"] = r.steps.at(1).seconds * 1e3;
     state.counters["search_ms"] = r.steps.at(2).seconds * 1e3;
@@ -110,34 +133,19 @@ std::string heavy_pattern()
 // Ctrl-C to the report that the search was interrupted.
 void interrupt_search(benchmark::State &state, const Peer &peer)
 {
-    if (peer.argv.at(0) != "mivo-regexp" && !pty_bench::can_run(peer.argv.at(0))) {
-        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
+    auto argv = peer_command(state, peer, heavy_file());
+    if (argv.empty())
         return;
-    }
-    auto argv = peer.argv;
-    if (argv.at(0) == "mivo-regexp")
-        argv.at(0) = regexp_mivo();
-    if (argv.at(0).empty() || heavy_file().empty()) {
-        state.SkipWithError("cannot make the copy of mivo or the file");
-        return;
-    }
-    argv.push_back(heavy_file());
     const std::vector<pty_bench::Step> steps{
         {"", "HEAVY-START", 1},
         {peer.find_key, peer.prompt, 1, true},
         {heavy_pattern() + "\r", "", 1, false},  // under way: nothing is drawn while it runs
         {"\x03", "Interrupt", 1},
     };
-    pty_bench::ScenarioResult r;
-    for (auto _ : state) {
-        r = pty_bench::run_scenario(argv, steps, peer.quit_keys);
-        if (!r.error.empty()) {
-            state.SkipWithError(r.error.c_str());
-            return;
-        }
-        state.SetIterationTime(r.steps.at(3).seconds);
-    }
-    state.counters["stop_ms"] = r.steps.at(3).seconds * 1e3;
+    auto r = run_timed(state, argv, steps, peer, 3);
+    if (!r)
+        return;
+    state.counters["stop_ms"] = r->steps.at(3).seconds * 1e3;
 }
 
 }  // namespace
