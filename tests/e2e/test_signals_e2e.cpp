@@ -46,10 +46,7 @@ TEST_F(SignalsE2e, StopAndContinueGiveTheScreenBackAndRedrawIt)
     ASSERT_TRUE(t.wait_row(1, "2:line two"));
     EXPECT_TRUE(t.wait_until([&](const std::string &s) { return s == editor; }, "the whole editor screen"));
     // The keys reach the editor again, in raw mode.
-    ASSERT_EQ(t.send_keys({"F1"}), 0);
-    ASSERT_TRUE(t.wait_row(23, "command:"));
-    ASSERT_EQ(t.send_text("q"), 0);
-    ASSERT_EQ(t.send_keys({"Enter"}), 0);
+    ASSERT_TRUE(t.command("q"));
     ASSERT_TRUE(t.wait_exit());
     EXPECT_EQ(t.exit_status(), 0);
 }
@@ -58,10 +55,7 @@ TEST_F(SignalsE2e, AHangupSavesTheTextAndTheNextStartSaysSo)
 {
     Tmux t;
     ASSERT_TRUE(start_editor(t));
-    ASSERT_EQ(t.send_keys({"F1"}), 0);
-    ASSERT_TRUE(t.wait_row(23, "command:"));
-    ASSERT_EQ(t.send_text("1d"), 0);
-    ASSERT_EQ(t.send_keys({"Enter"}), 0);
+    ASSERT_TRUE(t.command("1d"));
     ASSERT_TRUE(t.wait_row(0, "1:line two"));
     ASSERT_EQ(kill(pid, SIGHUP), 0);
     ASSERT_TRUE(t.wait_for("\"t.txt\": saved to \"t.txt.mivo-save\"")) << t.last_screen();

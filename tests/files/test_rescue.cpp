@@ -67,6 +67,25 @@ int edit_b()
     return 94;
 }
 
+// Starts edit_b on the files of dir in a pty child and deletes line 1 of b.txt
+// there; false (after a failure) when that did not work.
+bool b_changed_in_pty(pty::Child &c, const TempDir &dir)
+{
+    bool started = c.start([&] {
+        if (chdir(dir.path().c_str()) != 0)
+            _exit(89);
+        term_set_device(nullptr);
+        harness::fresh_state();
+        _exit(edit_b());
+    });
+    // The yank's message tells that the deletion before it is made.
+    if (!started || !c.wait_for("b.txt") || !c.type(F1 + "1d\r" + F1 + "y\r") || !c.wait_for("lines yanked")) {
+        ADD_FAILURE() << c.output();
+        return false;
+    }
+    return true;
+}
+
 TEST(Rescue, HangupAndTerminationSaveEveryChangedFile)
 {
     for (int sig : {SIGHUP, SIGTERM}) {
@@ -75,17 +94,7 @@ TEST(Rescue, HangupAndTerminationSaveEveryChangedFile)
         dir.write("a.txt", A_TEXT);
         dir.write("b.txt", B_TEXT);
         pty::Child c;
-        ASSERT_TRUE(c.start([&] {
-            if (chdir(dir.path().c_str()) != 0)
-                _exit(89);
-            term_set_device(nullptr);
-            harness::fresh_state();
-            _exit(edit_b());
-        }));
-        ASSERT_TRUE(c.wait_for("b.txt")) << c.output();
-        // 1d changes b.txt; the yank's message tells that the change is made.
-        ASSERT_TRUE(c.type(F1 + "1d\r" + F1 + "y\r"));
-        ASSERT_TRUE(c.wait_for("lines yanked")) << c.output();
+        ASSERT_TRUE(b_changed_in_pty(c, dir));
         ASSERT_EQ(c.signal(sig), 0);
         ASSERT_TRUE(c.wait_exit());
         ASSERT_TRUE(WIFSIGNALED(c.status())) << c.status() << c.output();
@@ -110,16 +119,7 @@ TEST(Rescue, AClosedTerminalWindowSavesToo)
     dir.write("a.txt", A_TEXT);
     dir.write("b.txt", B_TEXT);
     pty::Child c;
-    ASSERT_TRUE(c.start([&] {
-        if (chdir(dir.path().c_str()) != 0)
-            _exit(89);
-        term_set_device(nullptr);
-        harness::fresh_state();
-        _exit(edit_b());
-    }));
-    ASSERT_TRUE(c.wait_for("b.txt")) << c.output();
-    ASSERT_TRUE(c.type(F1 + "1d\r" + F1 + "y\r"));
-    ASSERT_TRUE(c.wait_for("lines yanked")) << c.output();
+    ASSERT_TRUE(b_changed_in_pty(c, dir));
     c.hang_up();
     ASSERT_TRUE(c.wait_exit());
     EXPECT_FALSE(WIFEXITED(c.status()) && WEXITSTATUS(c.status()) == 0) << c.status();
