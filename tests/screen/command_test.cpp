@@ -176,6 +176,11 @@ TEST(Commands, CountsAndLineNumbersNearTheLimitNeverWrap)
         {seq({cmd("1y"), cmd("p 2147483647")}), "2147483647: line is invalid", text},
         {cmd("2147483647m 1"), "1: illegal line", text},  // the target lies in the range, as for 100m 1
         {cmd("r 2:2147483647 other.txt"), "read 2 lines from \"other.txt\"", "o2\no3\n" + text},
+        // Columns: a number past the line's end, or past the largest column.
+        {cmd("2147483647i /z/"), "2147483647: invalid column", text},
+        {cmd("2147483647,2147483647x"), "column(#1) is invalid", text},
+        {cmd("1:2147483647f /z/"), "", "zz\nL2\nL3\nL4\nL5\nL6\n"},
+        {cmd("x 1:2147483647"), "skipped line exists", "1\n2\n3\n4\n5\n6\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.keys.back() == "\r" ? c.keys.at(c.keys.size() - 2) : "");
