@@ -72,6 +72,26 @@ bool runnable(benchmark::State &state, const Peer &peer)
     return true;
 }
 
+// Starts peer on the file at path and puts it in insert mode at Column of line
+// Line_no; false, with the error set on state, when that fails.
+bool start_typing(benchmark::State &state, const Peer &peer, const std::string &path, pty_bench::PtySession &s)
+{
+    auto argv = peer.argv;
+    argv.push_back(path);
+    if (s.start(argv) != 0) {
+        state.SkipWithError("cannot start");
+        return false;
+    }
+    auto open = s.step("", Top_marker, pty_bench::Wait::Marker);
+    s.step(peer.to_place, "", pty_bench::Wait::Output);
+    auto mode = s.step(peer.insert, peer.mode_shown, pty_bench::Wait::Marker);
+    if (!open.marker_seen || !mode.marker_seen) {
+        state.SkipWithError("the file or the insert mode did not show");
+        return false;
+    }
+    return true;
+}
+
 // Bytes and seconds of steps [from, to): mean bytes, mean and largest milliseconds.
 void counters(benchmark::State &state, const std::vector<pty_bench::StepResult> &s, size_t from, size_t to,
               const std::string &name)
@@ -110,18 +130,11 @@ void type_in_line(benchmark::State &state, const Peer &peer)
         return;
     bench::ScratchFile file("typing.txt", test_text());
     const char *kana[] = {"\xe3\x81\x82", "\xe6\x97\xa5", "\xe6\x9c\xac", "\xe3\x82\xab", "\xe8\xaa\x9e"};
-    auto argv = peer.argv;
-    argv.push_back(file.path());
     for (auto _ : state) {
         pty_bench::PtySession s;
-        if (s.start(argv) != 0) {
-            state.SkipWithError("cannot start");
-            return;
-        }
         auto t0 = pty_bench::Clock::now();
-        auto open = s.step("", Top_marker, pty_bench::Wait::Marker);
-        s.step(peer.to_place, "", pty_bench::Wait::Output);
-        auto mode = s.step(peer.insert, peer.mode_shown, pty_bench::Wait::Marker);
+        if (!start_typing(state, peer, file.path(), s))
+            return;
         std::vector<pty_bench::StepResult> steps;
         double c0 = cpu_seconds(s.pid());
         for (int i = 0; i < Typed; ++i)
@@ -132,7 +145,7 @@ void type_in_line(benchmark::State &state, const Peer &peer)
         double c2 = cpu_seconds(s.pid());
         int status = s.finish(peer.quit_keys);
         bool late = std::any_of(steps.begin(), steps.end(), [](const auto &r) { return r.timed_out; });
-        if (!open.marker_seen || !mode.marker_seen || late || status != 0) {
+        if (late || status != 0) {
             state.SkipWithError("the run failed");
             return;
         }
@@ -158,21 +171,14 @@ void paste_burst(benchmark::State &state, const Peer &peer)
     for (int i = 0; burst.size() < static_cast<size_t>(Burst_chars - 8); ++i)
         burst += (i + 1) % Burst_line == 0 ? '\r' : static_cast<char>('a' + i % 26);
     burst += Burst_marker;
-    auto argv = peer.argv;
-    argv.push_back(file.path());
     for (auto _ : state) {
         pty_bench::PtySession s;
-        if (s.start(argv) != 0) {
-            state.SkipWithError("cannot start");
-            return;
-        }
         auto t0 = pty_bench::Clock::now();
-        auto open = s.step("", Top_marker, pty_bench::Wait::Marker);
-        s.step(peer.to_place, "", pty_bench::Wait::Output);
-        s.step(peer.insert, peer.mode_shown, pty_bench::Wait::Marker);
+        if (!start_typing(state, peer, file.path(), s))
+            return;
         auto pasted = s.burst(burst, Burst_marker);
         int status = s.finish(peer.quit_keys);
-        if (!open.marker_seen || pasted.timed_out || status != 0) {
+        if (pasted.timed_out || status != 0) {
             state.SkipWithError("the run failed");
             return;
         }
