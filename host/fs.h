@@ -1,5 +1,6 @@
 // File-system queries of the host: absolute paths, file identity, the kind and
-// modification time of a path, and the path of the running executable.
+// modification time of a path, the path of the running executable and the
+// user's configuration directory.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -37,3 +38,6 @@ std::string link_target(std::string_view name);
 int copy_attributes(int fd, std::string_view from);
 // Path of the running executable (/proc/self/exe, else argv0 as given).
 std::string exe_path(const char *argv0);
+// The user's configuration directory: $XDG_CONFIG_HOME when it is an absolute
+// path, else $HOME/.config; "" when neither is set.
+std::string user_config_dir();
