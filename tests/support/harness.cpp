@@ -17,6 +17,7 @@
 
 #include "codes/sjis.h"
 #include "codes/unicode.h"
+#include "command/history.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -117,6 +118,7 @@ void fresh_state()
     resave_tty(1);  // forget a terminal an earlier test set up
     end_run();      // empty the line store and the file table
     buff_init(0);
+    hist_reset();
     console_reset();
     message_reset();
     render_reset();
