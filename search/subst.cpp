@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 
@@ -68,6 +69,7 @@ struct Run {
 
 }  // namespace
 
+static void build_into(std::string &out, std::string_view str, std::string_view matched);
 static const char *take_part(int unesc, int hex, const char *p, std::string &out, int limit);
 static int take_count(std::string_view rest, int &count);
 static int compile(const std::string &text, Pattern &p);
@@ -75,6 +77,7 @@ static bool find(const Pattern &p, std::string_view line, std::size_t from, Matc
 static std::size_t step_char(std::string_view s, std::size_t i);
 static int replace_line(const Run &r, std::string_view line, std::string &out, std::size_t &last);
 static int store_line(Run &r, std::int32_t id, int lno, std::string_view old, const std::string &now);
+static int screen_rows(std::string_view text);
 static int disp_form(std::string_view text, std::array<char, DISP_SIZE> &dst);
 static std::string_view stored_text(const std::array<char, BF_LINEMAX + 1> &buf, std::int32_t len);
 static bool interrupted(Run &r, int k);
@@ -121,12 +124,20 @@ int subst_parse(std::string_view text, Subst_req &req)
 std::string subst_build(std::string_view str, std::string_view matched)
 {
     std::string out;
+    build_into(out, str, matched);
+    return out;
+}
+
+// Appends the replacement of one match to out (subst_build's text).
+static void build_into(std::string &out, std::string_view str, std::string_view matched)
+{
+    const std::size_t top = out.size();
     for (std::size_t i = 0; i < str.size();) {
         if (is_dbl_char(str, i)) {
             out.append(str.substr(i, 2));
             i += 2;
         } else if (str[i] == '\\' && i + 1 < str.size() && str[i + 1] == '%') {
-            if (out.size() + matched.size() >= static_cast<std::size_t>(SUBST_LINE_MAX))
+            if (out.size() - top + matched.size() >= static_cast<std::size_t>(SUBST_LINE_MAX))
                 break;
             out.append(matched);
             i += 2;
@@ -137,8 +148,7 @@ std::string subst_build(std::string_view str, std::string_view matched)
             out += str[i++];
         }
     }
-    out.resize(whole_chars(out, SUBST_BUILT_MAX));
-    return out;
+    out.resize(top + whole_chars(std::string_view(out).substr(top), SUBST_BUILT_MAX));
 }
 
 // A part of the parameter text from p up to its closing '/' into out (an empty part
@@ -281,7 +291,7 @@ static int replace_line(const Run &r, std::string_view line, std::string &out, s
     while (n < r.req->count && pos < line.size() && find(r.p2, line, pos, m)) {
         out.append(line.substr(pos, m.start - pos));
         last = out.size();
-        out += subst_build(r.req->str, line.substr(m.start, m.end - m.start + 1));
+        build_into(out, r.req->str, line.substr(m.start, m.end - m.start + 1));
         pos = m.end + 1;
         ++n;
         if (out.size() >= static_cast<std::size_t>(SUBST_LINE_MAX))
@@ -324,18 +334,21 @@ static std::size_t step_char(std::string_view s, std::size_t i)
 // screen needs. 0, or -1 after a message.
 static int store_line(Run &r, std::int32_t id, int lno, std::string_view old, const std::string &now)
 {
-    std::array<char, DISP_SIZE> disp;
-    if (disp_form(now, disp) < 0) {
+    const int rows_now = screen_rows(now);
+    if (rows_now < 0) {
         errmsg("program error");  // its display form would be cut: the line could not be edited whole
         return -1;
     }
-    const int rows_now = lines_cnt(disp.data());
-    if (put_buff(BUF_LASTCHG, msgf("%d,%d", id, lno)) == nullptr || put_buff(BUF_LASTCHG, old) == nullptr) {
+    std::array<char, 32> rec;
+    char *e = std::to_chars(rec.data(), rec.data() + 15, id).ptr;
+    *e++ = ',';
+    e = std::to_chars(e, e + 15, lno).ptr;
+    if (put_buff(BUF_LASTCHG, std::string_view(rec.data(), static_cast<std::size_t>(e - rec.data()))) == nullptr ||
+        put_buff(BUF_LASTCHG, old) == nullptr) {
         errmsg("cannot save ");
         return -1;
     }
-    disp_form(old, disp);
-    const int rows_had = lines_cnt(disp.data());
+    const int rows_had = screen_rows(old);
     const int rc = update_data(id, now);
     if (r.changed++ == 0)
         r.first_changed = lno;
@@ -345,10 +358,20 @@ static int store_line(Run &r, std::int32_t id, int lno, std::string_view old, co
     return rc < 0 ? -1 : 0;
 }
 
+// The screen rows a stored text takes, or -1 when its display form would be cut.
+static int screen_rows(std::string_view text)
+{
+    // Without TABs a text no wider than a row is shown as it is.
+    if (text.size() <= static_cast<std::size_t>(std::max(Colm_size, 1)) && text.find('\t') == std::string_view::npos)
+        return 1;
+    std::array<char, DISP_SIZE> disp;
+    return disp_form(text, disp) < 0 ? -1 : lines_cnt(disp.data());
+}
+
 // The display form of a stored text into dst; exp_data's result (-1 when cut).
 static int disp_form(std::string_view text, std::array<char, DISP_SIZE> &dst)
 {
-    std::array<char, LINE_SIZE> src{};
+    std::array<char, LINE_SIZE> src;
     const std::size_t n = std::min(text.size(), src.size() - 1);
     std::copy_n(text.begin(), n, src.begin());
     src[n] = '\0';
@@ -414,7 +437,7 @@ static int ask_line(Run &r, std::int32_t id, int lno, std::string_view line)
             if (store_line(r, id, lno, old, now) < 0)
                 return -1;
             saved = true;
-        } else if (disp_form(now, disp) < 0) {
+        } else if (screen_rows(now) < 0) {
             errmsg("program error");
             return -1;
         } else if (update_data(id, now) < 0) {
@@ -425,13 +448,8 @@ static int ask_line(Run &r, std::int32_t id, int lno, std::string_view line)
         display_page_limit(lno, lno);
         pos = m.start + built.size();
     }
-    if (saved && r.rows_changed == 0) {
-        std::array<char, DISP_SIZE> a, b;
-        disp_form(old, a);
-        disp_form(text, b);
-        if (lines_cnt(a.data()) != lines_cnt(b.data()))
-            r.rows_changed = lno;
-    }
+    if (saved && r.rows_changed == 0 && screen_rows(old) != screen_rows(text))
+        r.rows_changed = lno;
     return 0;
 }
 
