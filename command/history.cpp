@@ -8,27 +8,24 @@
 #include "screen/getstr.h"
 #include "screen/message.h"
 
-History Cmd_hist = {BUF_CMDHIST, 0, {}, {}};
+History Cmd_hist = {BUF_CMDHIST, 0, {}};
 
-static const std::string &entry(History &h, int n);
+static const std::string &entry(int buf, int n);
 
 int hist_mng(History &h, int op, std::string_view text)
 {
     const int count = Buf_cnt.at(static_cast<std::size_t>(h.buf));
     switch (op) {
     case HIST_ADD:
-        if (text == h.last)
-            return 0;
-        if (put_buff(h.buf, text) == nullptr) {
-            errmsg("buffer overflowed ");
+        if (hist_add(h.buf, text) < 0)
             return -1;
-        }
-        h.last.assign(text);
-        h.pos = count + 1;
+        // A repeat leaves the position alone.
+        if (Buf_cnt.at(static_cast<std::size_t>(h.buf)) > count)
+            h.pos = count + 1;
         return 0;
     case HIST_NEWER:
         if (h.pos + 1 <= count) {
-            h.result = entry(h, ++h.pos);
+            h.result = entry(h.buf, ++h.pos);
         } else {
             h.pos = count + 1;
             h.result.clear();
@@ -39,7 +36,7 @@ int hist_mng(History &h, int op, std::string_view text)
         int to = text == "i" ? std::min(h.pos, count) : h.pos - 1;
         if (to >= 1) {
             h.pos = to;
-            h.result = entry(h, to);
+            h.result = entry(h.buf, to);
         } else {
             h.pos = 0;
             h.result.clear();
@@ -52,9 +49,21 @@ int hist_mng(History &h, int op, std::string_view text)
     }
 }
 
+int hist_add(int buf, std::string_view text)
+{
+    const int count = Buf_cnt.at(static_cast<std::size_t>(buf));
+    if (count > 0 && text == entry(buf, count))
+        return 0;
+    if (put_buff(buf, text) == nullptr) {
+        errmsg("buffer overflowed ");
+        return -1;
+    }
+    return 0;
+}
+
 void hist_reset()
 {
-    Cmd_hist = History{BUF_CMDHIST, 0, {}, {}};
+    Cmd_hist = History{BUF_CMDHIST, 0, {}};
 }
 
 std::string cmd_hist_browse(Hist_input &in, bool up)
@@ -96,11 +105,11 @@ void cmd_hist_cancel()
         hist_mng(Cmd_hist, HIST_RESET, "");
 }
 
-// Entry n of the history (from 1); empty when it cannot be read.
-static const std::string &entry(History &h, int n)
+// Entry n (from 1) of the history in paste buffer buf; empty when it cannot be read.
+static const std::string &entry(int buf, int n)
 {
     static std::string text;
-    if (get_buff(h.buf, text, 2, n) != 0)
+    if (get_buff(buf, text, 2, n) != 0)
         text.clear();
     return text;
 }

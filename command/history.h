@@ -1,7 +1,7 @@
 // The command history: every command line accepted is kept in paste buffer 25 for
 // the whole run, and CSR_UP and CSR_DOWN bring back older and newer entries while a
 // command line is typed. A position moves with browsing; a line equal to the one
-// added last is not added again.
+// added last is not added again (nor is such a repeat in the search history).
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,7 +16,6 @@ constexpr int HIST_RESET = 3;  // put the position behind the newest entry
 struct History {
     int buf;             // the paste buffer holding the entries (numbered from 1, oldest first)
     int pos;             // the entry shown or added last: 0 before the oldest, count + 1 behind the newest
-    std::string last;    // the text added last, so that a repeat is not added again
     std::string result;  // the entry found by the last step ("" past either end)
 };
 
@@ -26,6 +25,10 @@ extern History Cmd_hist;
 // One operation on h (HIST_*); HIST_NEWER and HIST_OLDER leave the entry in h.result.
 // 0, or -1 after "buffer overflowed " when an entry cannot be added.
 int hist_mng(History &h, int op, std::string_view text);
+// Adds text as the newest entry of the history in paste buffer buf unless it repeats
+// the newest one (the command history and the search history alike); 0, or -1 after
+// "buffer overflowed ".
+int hist_add(int buf, std::string_view text);
 // Empties the command history's state (the entries live in the paste buffers).
 void hist_reset();
 

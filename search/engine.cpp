@@ -9,6 +9,7 @@
 
 #include "codes/sjis.h"
 #include "command/colexpr.h"
+#include "command/history.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "screen/console.h"
@@ -151,10 +152,8 @@ int findstr_mng(int op, std::string &text)
     int to = Hist_cur;
     switch (op) {
     case 0:
-        if (put_buff(BUF_SERHIST, text) == nullptr) {
-            errmsg("buffer overflowed ");
+        if (hist_add(BUF_SERHIST, text) < 0)
             return -1;
-        }
         Hist_cur = Buf_cnt.at(BUF_SERHIST);
         return 0;
     case 4:
