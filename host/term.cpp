@@ -120,7 +120,7 @@ const Form &pair_form(unsigned code)
 {
     Form &f = Pair_forms[code & 0xFFFF];
     if (f.cells == 0)
-        set_form(f, sjis2unicode(pair_bytes(code)));
+        set_form(f, term_utf8(pair_bytes(code)));
     return f;
 }
 
@@ -129,7 +129,7 @@ const Form &kana_form(unsigned char b)
 {
     Form &f = Kana_forms[b];
     if (f.cells == 0)
-        set_form(f, sjis2unicode(std::string(1, static_cast<char>(b))));
+        set_form(f, term_utf8(std::string(1, static_cast<char>(b))));
     return f;
 }
 
