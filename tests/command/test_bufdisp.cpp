@@ -106,11 +106,8 @@ TEST(BufDisp, BlockForm)
         harness::Run r;
         r.files["t.txt"] = "text\n";
         r.body = [origin] {
-            if (harness::load_files({"t.txt"}) != 0)
+            if (harness::open_screen({"t.txt"}) != 0)
                 return 2;
-            set_tty(0);
-            Is_open_window = 1;
-            scr_init(Ed_file, 1, 0, 0);
             del_buff(BUF_COMMON);
             put_buff(BUF_COMMON, "ab\tcd");
             put_buff(BUF_COMMON, "abcdefghij");
@@ -140,11 +137,8 @@ TEST(BufDisp, DifferenceLinesLeaveWithDisp)
     harness::Run r;
     r.files["t.txt"] = "text\n";
     r.body = [] {
-        if (harness::load_files({"t.txt"}) != 0)
+        if (harness::open_screen({"t.txt"}) != 0)
             return 2;
-        set_tty(0);
-        Is_open_window = 1;
-        scr_init(Ed_file, 1, 0, 0);
         put_buff(BUF_DIFF, "< old");
         put_buff(BUF_DIFF, "> new");
         cmd_set(Cmd.string, BDISP_DIFF);

@@ -11,6 +11,7 @@
 
 namespace {
 
+using e2e::mivo_command;
 using e2e::Tmux;
 
 constexpr int Lines = 30;
@@ -38,47 +39,28 @@ std::string bracketed(const std::string &text, const std::string &open, const st
     return out + text.substr(at);
 }
 
-class SubstE2e : public e2e::TmuxTest {
-protected:
-    void SetUp() override
-    {
-        TmuxTest::SetUp();
-        if (IsSkipped())
-            return;
-        for (int i = 1; i <= Lines; ++i)
-            original += file_line(i);
-        write("j.txt", original);
-    }
-    // Opens the command line, types a command and Enter.
-    static ::testing::AssertionResult command(Tmux &t, std::string_view line)
-    {
-        if (t.send_keys({"F1"}) != 0)
-            return ::testing::AssertionFailure() << "send-keys failed";
-        if (auto r = t.wait_row(23, "command:"); !r)
-            return r;
-        if (t.send_text(line) != 0 || t.send_keys({"Enter"}) != 0)
-            return ::testing::AssertionFailure() << "send-keys failed";
-        return ::testing::AssertionSuccess();
-    }
-    std::string original;
-};
+using SubstE2e = e2e::TmuxTest;
 
 TEST_F(SubstE2e, JapanesePatternAndMatchedTextWrittenByteForByte)
 {
+    std::string original;
+    for (int i = 1; i <= Lines; ++i)
+        original += file_line(i);
+    write("j.txt", original);
     Tmux t;
     ASSERT_EQ(t.start_mivo({"j.txt"}, dir.string()), 0);
     ASSERT_TRUE(t.wait_row(23, "\"j.txt\" 31 lines")) << t.last_screen();
     EXPECT_EQ(t.rows().at(0), "     1:01 漢字あい ｱｲｳ abc");
 
-    ASSERT_TRUE(command(t, "1,$s /漢字/【\\%】/"));
+    ASSERT_TRUE(mivo_command(t, "1,$s /漢字/【\\%】/"));
     // The last changed line was below the screen: the view moves to it.
     ASSERT_TRUE(t.wait_for("    30:30 【漢字】あいあい【漢字】 ｱｲｳ abc")) << t.last_screen();
-    ASSERT_TRUE(command(t, "w"));
+    ASSERT_TRUE(mivo_command(t, "w"));
     ASSERT_TRUE(t.wait_row(23, "\"j.txt\" 31 lines written")) << t.last_screen();
     const std::string first = bracketed(original, "\x81\x79", "\x81\x7a");  // 【 】
     EXPECT_TRUE(read_file(dir / "j.txt") == first) << "the written file differs from the expected bytes";
 
-    ASSERT_TRUE(command(t, "q"));
+    ASSERT_TRUE(mivo_command(t, "q"));
     ASSERT_TRUE(t.wait_exit()) << t.last_screen();
     EXPECT_EQ(t.exit_status(), 0);
 }

@@ -57,6 +57,15 @@ std::string written(const std::vector<std::string> &lines, harness::Keys k, std:
     return f == r.files.end() ? "<none>" : f->second;
 }
 
+// The text row (1 to 23) that shows text, 0 when none does.
+int row_showing(const harness::Result &r, const std::string &text)
+{
+    for (int k = 1; r.have_screen && k <= 23; ++k)
+        if (r.screen.text(k) == text)
+            return k;
+    return 0;
+}
+
 TEST(SubstParse, PartsCountAndRefusals)
 {
     struct Case {
@@ -221,11 +230,7 @@ TEST(Substitute, AskingShowsALineOffTheScreen)
     std::vector<std::string> lines = harness::numbered(60);
     lines[49] = "here x";
     auto r = run(lines, cmd("s /x/y/?"));
-    ASSERT_TRUE(r.have_screen);
-    int row = 0;
-    for (int k = 1; k <= 23; ++k)
-        if (r.screen.text(k) == "    50:here x")
-            row = k;
+    const int row = row_showing(r, "    50:here x");
     ASSERT_NE(row, 0) << r.screen.dump();
     EXPECT_TRUE(harness::reversed(r.screen, row, 8 + 5, "#"));
 }
@@ -249,11 +254,7 @@ TEST(Substitute, ScreenAfterwards)
     std::vector<std::string> lines = harness::numbered(80);
     lines[69] = "far x away";
     auto r = run(lines, cmd("s /x/[\\%]/"));
-    ASSERT_TRUE(r.have_screen);
-    int row = 0;
-    for (int k = 1; k <= 23; ++k)
-        if (r.screen.text(k) == "    70:far [x] away")
-            row = k;
+    const int row = row_showing(r, "    70:far [x] away");
     ASSERT_NE(row, 0) << r.screen.dump();
     EXPECT_TRUE(cursor_at(r, row - 1, 4));
     // A line on the screen that needs one more row pushes the lines below down.
@@ -286,12 +287,9 @@ TEST(Substitute, InterruptKeepsAndRecordsTheLinesChanged)
     r.files["t.txt"] = text;
     r.limit = std::chrono::milliseconds(60000);
     r.body = [] {
-        if (harness::load_files({"t.txt"}) != 0)
+        if (harness::open_screen({"t.txt"}) != 0)
             return 2;
         std::signal(SIGINT, sig_interupt);
-        set_tty(0);
-        Is_open_window = 1;
-        scr_init(Ed_file, 1, 0, 0);
         Subst_req req;
         req.pat1 = req.pat2 = "a";
         req.str = "b";

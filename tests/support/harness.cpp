@@ -427,6 +427,16 @@ int load_files(const std::vector<std::string> &args)
     return set_text(Edit_no, 1);
 }
 
+int open_screen(const std::vector<std::string> &args)
+{
+    if (load_files(args) != 0)
+        return -1;
+    set_tty(0);
+    Is_open_window = 1;
+    scr_init(Ed_file, 1, 0, 0);
+    return 0;
+}
+
 // Follows main: the same steps, with the run's mivo.ini.
 int program(const std::vector<std::string> &args)
 {

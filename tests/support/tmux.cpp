@@ -512,6 +512,17 @@ int Tmux::exit_status()
     return code >= 0 ? code : sig > 0 ? 128 + sig : -2;
 }
 
+::testing::AssertionResult mivo_command(Tmux &t, std::string_view line)
+{
+    if (t.send_keys({"F1"}) != 0)
+        return ::testing::AssertionFailure() << "send-keys failed";
+    if (auto r = t.wait_row(Tmux::Rows - 1, "command:"); !r)
+        return r;
+    if (t.send_text(line) != 0 || t.send_keys({"Enter"}) != 0)
+        return ::testing::AssertionFailure() << "send-keys failed";
+    return ::testing::AssertionSuccess();
+}
+
 void TmuxTest::SetUp()
 {
     if (!tmux_available())

@@ -118,6 +118,10 @@ private:
     std::chrono::milliseconds limit_;
 };
 
+// Runs a command line in the editor running in t: the COMMAND key (F1), its prompt
+// waited for, then line and Enter.
+::testing::AssertionResult mivo_command(Tmux &t, std::string_view line);
+
 // A test that needs tmux and a private working directory: skipped where tmux
 // is missing; the directory goes when the test ends.
 class TmuxTest : public ::testing::Test {
