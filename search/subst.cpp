@@ -12,6 +12,7 @@
 
 #include "codes/sjis.h"
 #include "command/colexpr.h"
+#include "command/linecmd.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
@@ -26,8 +27,6 @@
 #include "store/linestore.h"
 #include "store/lines.h"
 
-// The command field of Resave after a substitute: the old lines are in buffer 29.
-static constexpr std::uint32_t RS_SUBST = CMD_s;
 // Time between two looks at the terminal for a typed Ctrl-C.
 static constexpr std::chrono::milliseconds INTR_POLL{20};
 // The question of the asking mode.
@@ -214,7 +213,7 @@ int substitute(int first, int last, const Subst_req &req)
     r.next_poll = Clock::now();
     int rc = walk(first, std::min(last, Total_lines), r);
     if (r.changed > 0) {
-        Resave.cmd = RS_SUBST;
+        Resave.cmd = RS_LASTCHG;
         Resave.del_saved = 0;
         Resave.line1 = r.first_changed;
         Resave.line2 = r.rows_changed;

@@ -23,7 +23,7 @@ class History_ : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        del_buff(BUF_CMDHIST);
+        buff_init(0);  // the store as a run starts, whatever earlier tests left in it
         hist_reset();
         Esc_buff.clear();
         Esc_buff_flg = 0;

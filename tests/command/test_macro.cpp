@@ -28,7 +28,7 @@ protected:
 
     void SetUp() override
     {
-        del_buff(BUF_MACRO);
+        buff_init(0);  // the store as a run starts, whatever earlier tests left in it
         Total_lines = 30;
         Cmd.last[0] = '\0';
     }

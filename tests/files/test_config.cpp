@@ -27,7 +27,7 @@ Outcome read_ini(const std::string &ini, const std::function<int(std::FILE *)> &
 {
     reset_config();
     reset_keytbl();
-    del_buff(BUF_MACRO);
+    buff_init(0);  // an empty macro store
     std::FILE *fp = std::tmpfile();
     EXPECT_NE(fp, nullptr);
     std::fwrite(ini.data(), 1, ini.size(), fp);
@@ -292,7 +292,7 @@ TEST(ShippedConfig, LoadsCleanly)
     ASSERT_NE(fp, nullptr);
     reset_config();
     reset_keytbl();
-    del_buff(BUF_MACRO);
+    buff_init(0);  // an empty macro store
     ::testing::internal::CaptureStderr();
     int rc = read_config_sections(fp, path);
     std::string err = ::testing::internal::GetCapturedStderr();
