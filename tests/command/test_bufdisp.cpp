@@ -131,6 +131,13 @@ TEST(BufDisp, BlockForm)
     EXPECT_TRUE(rows(r.screen, 2, {"     1:ab      cd", "     2:abcdefghij", "     3:", ""})) << r.screen.dump();
 }
 
+// After x the common buffer holds the pieces x cut, which b -b shows as they are.
+TEST(BufDisp, BlockCutByX)
+{
+    auto r = run({"ab\tcdefg", "abcdefghij", "a"}, cmd("2,4x 1,3") + cmd("b -b"));
+    EXPECT_TRUE(rows(r.screen, 2, {"     1:b", "     2:bcd", "     3:", ""})) << r.screen.dump();
+}
+
 // The difference lines: the edit loop asks for them with the byte 0x01; DISP leaves.
 TEST(BufDisp, DifferenceLinesLeaveWithDisp)
 {

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "command/colcmd.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -334,6 +335,63 @@ TEST(Substitute, InterruptKeepsAndRecordsTheLinesChanged)
     EXPECT_EQ(std::string(first).substr(std::string(first).find(',')), ",1");
     EXPECT_EQ(cmd_bits, 0x800u);
     EXPECT_TRUE(rows(res.screen, 24, {"Interrupt"})) << res.screen.dump();
+}
+
+// The text of the line store, lines joined by line feeds.
+std::string store_text()
+{
+    std::string out;
+    std::array<char, BF_LINEMAX + 1> buf{};
+    for (std::int32_t id = bf_head; id >= 0;) {
+        std::int32_t len = 0;
+        std::int32_t next = bf_seqget(0, id, buf, len);
+        out.append(buf.data(), len == 1 && buf[0] == '\0' ? 0 : static_cast<std::size_t>(len));
+        out += '\n';
+        id = next;
+    }
+    return out;
+}
+
+TEST(SubstRetrieve, EveryLineComesBackAlsoFarFromTheScreen)
+{
+    std::vector<std::string> lines = harness::numbered(60);
+    lines[4] = "near x";
+    lines[54] = "far x and x";
+    auto r = harness::on_page(text_of(lines), [] {
+        const std::string before = store_text();
+        Subst_req req;
+        req.pat1 = req.pat2 = "x";
+        req.str = "[\\%]";
+        substitute(1, Total_lines, req);
+        std::printf("cmd %x records %d line1 %d\n", Resave.cmd, Buf_cnt[BUF_LASTCHG], Resave.line1);
+        int rc = lastchg_restore();
+        std::printf("restore %d same %d records %d\n", rc, store_text() == before, Buf_cnt[BUF_LASTCHG]);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "cmd 800 records 4 line1 5\nrestore 0 same 1 records 0\n");
+    // The view is back at the first changed line, drawn from the store.
+    const int row = row_showing(r, "     5:near x");
+    ASSERT_NE(row, 0) << r.screen.dump();
+    EXPECT_EQ(r.screen.text(row + 1), "     6:L6") << r.screen.dump();
+}
+
+TEST(SubstRetrieve, AWholeFileSubstituteComesBackByteForByte)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 20000; ++i)
+        lines.push_back("\x8a\xbf\x8e\x9a" + std::to_string(i) + "\t\x82\xa0x");  // 漢字, a number, TAB, あx
+    auto r = harness::on_page(text_of(lines), [] {
+        const std::string before = store_text();
+        Subst_req req;
+        req.pat1 = req.pat2 = "\x8a\xbf";
+        req.str = "\\%\\%";
+        int s = substitute(1, Total_lines, req);
+        const bool changed = store_text() != before;
+        int rc = lastchg_restore();
+        std::printf("s %d changed %d restore %d same %d\n", s, changed, rc, store_text() == before);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "s 0 changed 1 restore 0 same 1\n");
 }
 
 }  // namespace
