@@ -85,7 +85,7 @@ void add_command(std::vector<pty_bench::Step> &steps, const Peer &peer, const st
     steps.push_back({cmd, done, 1});
 }
 
-// Open the file, substitute, write, undo the substitute, quit without saving again.
+// Open the file, substitute, undo the substitute and substitute again, write, quit.
 void subst_write(benchmark::State &state, const Peer &peer)
 {
     if (source().path().empty()) {
@@ -108,13 +108,15 @@ void subst_write(benchmark::State &state, const Peer &peer)
     std::vector<pty_bench::Step> steps{{"", pty_bench::First_marker, 1}};
     add_command(steps, peer, peer.subst, peer.substituted);
     const size_t subst = steps.size() - 1;
-    add_command(steps, peer, peer.write, peer.written);
-    const size_t write = steps.size() - 1;
     size_t undo = 0;
     if (!peer.undo.empty()) {
+        // Undone at once, then done again: the write must give the substitute's result.
         steps.push_back({peer.undo, peer.undone, 1});
         undo = steps.size() - 1;
+        add_command(steps, peer, peer.subst, peer.substituted);
     }
+    add_command(steps, peer, peer.write, peer.written);
+    const size_t write = steps.size() - 1;
     pty_bench::ScenarioResult r;
     for (auto _ : state) {
         {
