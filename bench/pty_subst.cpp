@@ -1,8 +1,8 @@
 // Whole-session benchmark on a real terminal, mivo against vim, of a substitute on
 // a 30,000-line Shift-JIS file (CR LF) with a word on every line: every occurrence
-// of the word put in brackets (mivo 1,$s /word/[\%]/, vim :%s/word/[&]/g), then the
-// file written, which must then hold the expected bytes; for mivo also RETRIEVE of
-// that substitute (vim: u). Each step is timed until the editor is done with it;
+// of the word put in brackets (mivo 1,$s /word/[\%]/, vim :%s/word/[&]/g), undone
+// (mivo RETRIEVE, vim u) and done again, then the file written, which must then hold
+// the expected bytes. Each step is timed until the editor is done with it;
 // the peak resident memory of each editor is read before it quits.
 #include <benchmark/benchmark.h>
 
