@@ -12,6 +12,7 @@
 #include "command/history.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "files/fatal.h"
 #include "screen/console.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
@@ -48,6 +49,16 @@ static std::size_t char_top_from(std::string_view line, int pos);
 static int read_range(const char *&p, int &line1, int &line2);
 static int colm_request_ok(std::string_view c);
 static int live_files();
+
+StopOnInterrupt::StopOnInterrupt()
+{
+    Reg_stop = [] { return poll_interrupt() != 0; };
+}
+
+StopOnInterrupt::~StopOnInterrupt()
+{
+    Reg_stop = nullptr;
+}
 
 const char *set_serstr(int flag, std::string_view text, std::string &buf, int &mode, int delim)
 {

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 
 #include "codes/sjis.h"
@@ -27,14 +26,10 @@
 #include "store/linestore.h"
 #include "store/lines.h"
 
-// Time between two looks at the terminal for a typed Ctrl-C.
-static constexpr std::chrono::milliseconds INTR_POLL{20};
 // The question of the asking mode.
 static constexpr char ASK_PROMPT[] = "change? (y/n/q) ";
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A pattern compiled for the search engine.
 struct Pattern {
@@ -63,7 +58,6 @@ struct Run {
     std::string csr_text;       // that line's text (stored form)
     std::size_t csr_off = 0;    // byte offset in it
     bool quit = false;          // the user answered q
-    Clock::time_point next_poll;
 };
 
 }  // namespace
@@ -79,7 +73,6 @@ static int store_line(Run &r, std::int32_t id, int lno, std::string_view old, co
 static int screen_rows(std::string_view text);
 static int disp_form(std::string_view text, std::array<char, DISP_SIZE> &dst);
 static std::string_view stored_text(const std::array<char, BF_LINEMAX + 1> &buf, std::int32_t len);
-static bool interrupted(Run &r, int k);
 static int walk(int first, int last, Run &r);
 static int ask_line(Run &r, std::int32_t id, int lno, std::string_view line);
 static int ask_key();
@@ -210,7 +203,6 @@ int substitute(int first, int last, const Subst_req &req)
     if (compile(req.pat1, r.p1) < 0 || compile(req.has_pat2 ? req.pat2 : req.pat1, r.p2) < 0)
         return -1;
     del_buff(BUF_LASTCHG);
-    r.next_poll = Clock::now();
     int rc = walk(first, std::min(last, Total_lines), r);
     if (r.changed > 0) {
         Resave.cmd = RS_LASTCHG;
@@ -246,8 +238,9 @@ static int walk(int first, int last, Run &r)
     static std::array<char, BF_LINEMAX + 1> buf;
     std::int32_t id = first <= last ? bf_getno(BF_FIRSTLINE, first - 1) : -1;
     std::string now;
-    for (int lno = first, k = 0; lno <= last && id >= 0 && !r.quit; ++lno, ++k) {
-        if (interrupted(r, k)) {
+    StopOnInterrupt stop;
+    for (int lno = first; lno <= last && id >= 0 && !r.quit; ++lno) {
+        if (poll_interrupt()) {
             errmsg("Interrupt");
             return -1;
         }
@@ -262,6 +255,10 @@ static int walk(int first, int last, Run &r)
             } else {
                 std::size_t at = 0;
                 rc = replace_line(r, line, now, at);
+                if (rc > 0 && Interrupt) {
+                    errmsg("Interrupt");  // a search of this line was cut short: it stays as it was
+                    return -1;
+                }
                 if (rc > 0) {
                     r.matched = true;
                     rc = store_line(r, id, lno, line, now);
@@ -383,21 +380,6 @@ static std::string_view stored_text(const std::array<char, BF_LINEMAX + 1> &buf,
     if (len <= 0 || (len == 1 && buf[0] == '\0'))
         return {};
     return std::string_view(buf.data(), static_cast<std::size_t>(len));
-}
-
-// Whether the walk is to stop before line k of the range: the interrupt flag, or a
-// Ctrl-C typed meanwhile (looked for every INTR_POLL, after the first line).
-static bool interrupted(Run &r, int k)
-{
-    if (Interrupt)
-        return true;
-    if (k == 0)
-        return false;
-    const Clock::time_point now = Clock::now();
-    if (now < r.next_poll)
-        return false;
-    r.next_poll = now + INTR_POLL;
-    return chk_interrupt() != 0;
 }
 
 // ---- Asking ----

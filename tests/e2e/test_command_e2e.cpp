@@ -17,7 +17,6 @@
 
 namespace {
 
-using e2e::mivo_command;
 using e2e::Tmux;
 
 constexpr int Lines = 40;  // more than the 23 text rows of one page
@@ -48,6 +47,8 @@ protected:
             original += file_line(i);
         write("f.txt", original);
     }
+    // Opens the command line, types a command and Enter.
+    static ::testing::AssertionResult command(Tmux &t, std::string_view line) { return t.command(line); }
     std::string original;
 };
 
@@ -60,13 +61,13 @@ TEST_F(CommandE2e, DeleteAllPasteBackAndWriteKeepsTheFileByteForByte)
     EXPECT_EQ(t.rows().at(0), "     1:01 漢字あいう ｱｲｳ abc");
 
     // 1,$d leaves one empty line.
-    ASSERT_TRUE(mivo_command(t, "1,$d"));
+    ASSERT_TRUE(command(t, "1,$d"));
     ASSERT_TRUE(t.wait_until(
         [](const std::string &s) { return s.starts_with("     1:\n\n"); }, "only line 1, empty"))
         << t.last_screen();
 
     // p puts the deleted lines (the end marker's empty line with them) before it.
-    ASSERT_TRUE(mivo_command(t, "p"));
+    ASSERT_TRUE(command(t, "p"));
     ASSERT_TRUE(t.wait_row(23, "41 lines pasted")) << t.last_screen();
     EXPECT_EQ(t.rows().at(0), "     1:01 漢字あいう ｱｲｳ abc");
     EXPECT_EQ(t.rows().at(22), "    23:23 日本語漢字 ｱｲｳ abc");
@@ -82,19 +83,19 @@ TEST_F(CommandE2e, DeleteAllPasteBackAndWriteKeepsTheFileByteForByte)
     EXPECT_EQ(at[2], "    42:");
     EXPECT_EQ(at[3], "");
 
-    ASSERT_TRUE(mivo_command(t, "42,42d"));
+    ASSERT_TRUE(command(t, "42,42d"));
     ASSERT_TRUE(t.wait_gone("    42:")) << t.last_screen();
     EXPECT_TRUE(t.wait_for("    41:\n"));
 
     // Not written yet: q refuses and the run goes on.
-    ASSERT_TRUE(mivo_command(t, "q"));
+    ASSERT_TRUE(command(t, "q"));
     ASSERT_TRUE(t.wait_row(23, "this is modified")) << t.last_screen();
     EXPECT_FALSE(t.exited());
     EXPECT_EQ(read_file(dir / "f.txt"), original);
 
-    ASSERT_TRUE(mivo_command(t, "w"));
+    ASSERT_TRUE(command(t, "w"));
     ASSERT_TRUE(t.wait_row(23, "\"f.txt\" 41 lines written")) << t.last_screen();
-    ASSERT_TRUE(mivo_command(t, "q"));
+    ASSERT_TRUE(command(t, "q"));
     ASSERT_TRUE(t.wait_exit()) << t.last_screen();
     EXPECT_EQ(t.exit_status(), 0);
 

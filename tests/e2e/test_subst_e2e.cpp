@@ -11,7 +11,6 @@
 
 namespace {
 
-using e2e::mivo_command;
 using e2e::Tmux;
 
 constexpr int Lines = 30;
@@ -52,15 +51,15 @@ TEST_F(SubstE2e, JapanesePatternAndMatchedTextWrittenByteForByte)
     ASSERT_TRUE(t.wait_row(23, "\"j.txt\" 31 lines")) << t.last_screen();
     EXPECT_EQ(t.rows().at(0), "     1:01 漢字あい ｱｲｳ abc");
 
-    ASSERT_TRUE(mivo_command(t, "1,$s /漢字/【\\%】/"));
+    ASSERT_TRUE(t.command("1,$s /漢字/【\\%】/"));
     // The last changed line was below the screen: the view moves to it.
     ASSERT_TRUE(t.wait_for("    30:30 【漢字】あいあい【漢字】 ｱｲｳ abc")) << t.last_screen();
-    ASSERT_TRUE(mivo_command(t, "w"));
+    ASSERT_TRUE(t.command("w"));
     ASSERT_TRUE(t.wait_row(23, "\"j.txt\" 31 lines written")) << t.last_screen();
     const std::string first = bracketed(original, "\x81\x79", "\x81\x7a");  // 【 】
     EXPECT_TRUE(read_file(dir / "j.txt") == first) << "the written file differs from the expected bytes";
 
-    ASSERT_TRUE(mivo_command(t, "q"));
+    ASSERT_TRUE(t.command("q"));
     ASSERT_TRUE(t.wait_exit()) << t.last_screen();
     EXPECT_EQ(t.exit_status(), 0);
 }

@@ -268,15 +268,16 @@ TEST(Substitute, ScreenAfterwards)
 
 TEST(Substitute, CtrlCTypedDuringTheCommandStopsIt)
 {
-    // Enter and Ctrl-C in one burst: the Ctrl-C waits on the terminal while s runs.
-    std::vector<std::string> lines(40, "a");
+    // Enter and Ctrl-C in one burst: the Ctrl-C waits on the terminal while s runs;
+    // the terminal is looked at after a few lines.
+    std::vector<std::string> lines(200, "a");
     harness::Keys k = keys("F1", lit("s /a/b/"), lit("\r\x03"));
     auto r = run(lines, k);
     EXPECT_TRUE(rows(r.screen, 24, {"Interrupt"})) << r.screen.dump();
-    // The line changed before the stop stays changed (and is written).
-    std::vector<std::string> after(40, "a");
-    after[0] = "b";
-    EXPECT_EQ(written(lines, k), text_of(after));
+    // The lines changed before the stop stay changed (and are written).
+    std::string text = written(lines, k);
+    EXPECT_EQ(text.substr(0, 2), "b\n");
+    EXPECT_EQ(text.substr(text.size() - 2), "\na");
 }
 
 TEST(Substitute, InterruptKeepsAndRecordsTheLinesChanged)

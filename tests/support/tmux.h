@@ -67,6 +67,8 @@ public:
     int send_keys(std::initializer_list<std::string_view> keys);
     // Writes raw bytes to the program's input (send-keys -H).
     int send_bytes(std::string_view bytes);
+    // Runs a command line of the editor: F1, its prompt on the last row, the line, Enter.
+    ::testing::AssertionResult command(std::string_view line);
 
     // The screen as Rows lines of text, trailing blanks removed.
     std::vector<std::string> rows();
@@ -117,10 +119,6 @@ private:
     std::string last_;           // last screen read
     std::chrono::milliseconds limit_;
 };
-
-// Runs a command line in the editor running in t: the COMMAND key (F1), its prompt
-// waited for, then line and Enter.
-::testing::AssertionResult mivo_command(Tmux &t, std::string_view line);
 
 // A test that needs tmux and a private working directory: skipped where tmux
 // is missing; the directory goes when the test ends.
