@@ -36,7 +36,7 @@ struct Peer {
 
 const Peer Mivo{{MIVO_BIN}, "\x1bOP", "command:",  // COMMAND is F1
                 "1,$s /" + Word_utf8 + "/[\\%]/\r", "[" + Word_utf8 + "]", "w\r", "lines written",
-                "", pty_bench::First_marker,  // RETRIEVE: to come with the typing keys
+                "\x12", pty_bench::First_marker,  // RETRIEVE is Ctrl-r; line 1 comes back into view
                 "\x1bOPQ!\r"};
 const Peer Vim{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fileencodings=cp932"},
                ":", "",

@@ -1,6 +1,7 @@
 // The substitute through a real terminal (tmux): a Shift-JIS file with Japanese
 // text and CR LF line ends, 1,$s with a Japanese pattern typed in UTF-8 and a
-// replacement holding "\%", then w: the file must hold exactly the expected bytes.
+// replacement holding "\%", then w: the file must hold exactly the expected bytes;
+// a second substitute undone by RETRIEVE and written gives those bytes again.
 #include "support/fileio.h"
 #include "support/tmux.h"
 
@@ -58,6 +59,15 @@ TEST_F(SubstE2e, JapanesePatternAndMatchedTextWrittenByteForByte)
     ASSERT_TRUE(t.wait_row(23, "\"j.txt\" 31 lines written")) << t.last_screen();
     const std::string first = bracketed(original, "\x81\x79", "\x81\x7a");  // 【 】
     EXPECT_TRUE(read_file(dir / "j.txt") == first) << "the written file differs from the expected bytes";
+
+    // A second substitute undone with RETRIEVE (Ctrl-r): the write gives the first result back.
+    ASSERT_TRUE(t.command("1,$s /漢字/x/"));
+    ASSERT_TRUE(t.wait_for("    30:30 【x】あいあい【x】 ｱｲｳ abc")) << t.last_screen();
+    ASSERT_EQ(t.send_keys({"C-r"}), 0);
+    ASSERT_TRUE(t.wait_for("【漢字】あいあい【漢字】")) << t.last_screen();
+    ASSERT_TRUE(t.command("w"));
+    ASSERT_TRUE(t.wait_row(23, "\"j.txt\" 31 lines written")) << t.last_screen();
+    EXPECT_TRUE(read_file(dir / "j.txt") == first) << "RETRIEVE did not give the first result back";
 
     ASSERT_TRUE(t.command("q"));
     ASSERT_TRUE(t.wait_exit()) << t.last_screen();
