@@ -64,8 +64,8 @@ TEST(Environment, MessagesOfFaultySettings)
         {"set tab=x", "0: invalid tab length in \"mivo.ini\"\n"},
         {"set pad=x", "\"pad=x\": invalid padding code in \"mivo.ini\"\n"},
         {"set pad=", "\"pad=\": invalid padding code in \"mivo.ini\"\n"},
-        {"set tagterm=a", "a: invalid tag terminal \n"},
-        {"set tagterm=_x", "_x: invalid tag terminal \n"},
+        {"set tagterm=a", "a: invalid tag terminal in \"mivo.ini\"\n"},
+        {"set tagterm=_x", "_x: invalid tag terminal in \"mivo.ini\"\n"},
         {"set do=abc/", "\"abc/\": invalid 'do' string format in \"mivo.ini\"\n"},
         {"set do=/abc", "\"/abc\": invalid 'do' string format in \"mivo.ini\"\n"},
         {"set do=/a\\x07/", "\"/a\\x07/\": invalid 'do' string format in \"mivo.ini\"\n"},
@@ -268,10 +268,10 @@ TEST(ConfigSections, FirstFailureStopsTheSequence)
         {"[MacroDefinition]\nbad\n[Environment]\nset tab=0\n[KeyDefinition]\nNOPE=F5\n",
          "NOPE: invalid key name in \"/d/mivo.ini\"\n"},
         {"[MacroDefinition]\nbad\n[Environment]\nset tab=0\n[ErrorDefinition]\nError=\x1a\n",
-         "0: invalid tab length in \"mivo.ini\"\n"},
+         "0: invalid tab length in \"/d/mivo.ini\"\n"},
         {"[MacroDefinition]\nbad\n[ErrorDefinition]\nError=\x1a\n",
-         "4: x'1a': not a text code in \"mivo.ini\"\n"},
-        {"[MacroDefinition]\nbad\n", "2: \"bad\": invalid macro definition in \"mivo.ini\"\n"},
+         "4: x'1a': not a text code in \"/d/mivo.ini\"\n"},
+        {"[MacroDefinition]\nbad\n", "2: \"bad\": invalid macro definition in \"/d/mivo.ini\"\n"},
     };
     for (const Case &c : cases) {
         Outcome o = read_ini(c.ini, all);
@@ -325,8 +325,9 @@ TEST(ConfigStartup, FaultyConfigurationEndsTheRun)
     } cases[] = {
         {"[KeyDefinition]\nFIND_FWD=F1\nDISP=F99\n[Environment]\nset tab=0\n", 1,
          "F1: forbidden key in \"" + dir.at("mivo.ini") + "\"\nF99: invalid key \"" + dir.at("mivo.ini") + "\"\n"},
-        {"[Environment]\nset pad=x\n[MacroDefinition]\nx\n", 1, "\"pad=x\": invalid padding code in \"mivo.ini\"\n"},
-        {"[MacroDefinition]\nok:w\nx\n", 1, "3: \"x\": invalid macro definition in \"mivo.ini\"\n"},
+        {"[Environment]\nset pad=x\n[MacroDefinition]\nx\n", 1,
+         "\"pad=x\": invalid padding code in \"" + dir.at("mivo.ini") + "\"\n"},
+        {"[MacroDefinition]\nok:w\nx\n", 1, "3: \"x\": invalid macro definition in \"" + dir.at("mivo.ini") + "\"\n"},
     };
     for (const Case &c : cases) {
         dir.write("mivo.ini", c.ini);
