@@ -196,13 +196,36 @@ TEST_F(Write, ChangedFilesKeepTheirLineEnds)
         remove(4);                // l3
         insert_after(0, "top");
         std::string expect = "top" + eol + "l1" + eol + "new" + eol + "two" + eol;
-        if (eol != "\r") {
-            // The end marker becomes an empty line (a lone-CR file cannot hold one).
-            insert_after(Total_lines, "after the end");
-            expect += eol + "after the end";
-        }
+        // The end marker becomes an empty line.
+        insert_after(Total_lines, "after the end");
+        expect += eol + "after the end";
         ASSERT_EQ(w(W()).rc, 0);
         EXPECT_EQ(read_file(dir.at("f.txt")), expect);
+        free_edinf();
+        Edit_no = -1;
+    }
+}
+
+TEST_F(Write, EmptyLinesWrittenWithLoneCrsReadBack)
+{
+    struct Case {
+        std::string bytes;    // the file read
+        std::string written;  // the same text written with its first line end
+    } cases[] = {
+        {"l1\rl2\r", "l1\r\rl2\r"},          // an empty line typed into a lone-CR file
+        {"@\r\xab\r\n\n", "@\r\xab\r\r"},  // found by fuzzing: a CR file with a LF-ended empty line
+    };
+    for (const Case &c : cases) {
+        open("f.txt", c.bytes);
+        if (c.bytes == "l1\rl2\r")
+            insert_after(1, "");
+        Lines before = text();
+        ASSERT_EQ(w(W()).rc, 0);
+        EXPECT_EQ(read_file(dir.at("f.txt")), c.written);
+        free_edinf();
+        Edit_no = -1;
+        open("f.txt", c.written);
+        EXPECT_EQ(text(), before) << testing::PrintToString(c.bytes);
         free_edinf();
         Edit_no = -1;
     }
