@@ -238,3 +238,8 @@ void fail(const char *format, ...)
 }
 
 }  // namespace fuzz
+
+// A smaller quarantine than the default 256 MB: freed blocks are still held long
+// enough to catch a use after free within an input, and the targets, which make and
+// free their stores anew for every input, do not wait on fresh pages.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16"; }
