@@ -1,6 +1,7 @@
-// The command interpreter on a small text: each line of the input is a command
-// line run as if typed at the command prompt (an empty line is the DO key), on a
-// Shift-JIS file of a few lines with a second file beside it for r. After every
+// The command interpreter on a small text: each line of the input is typed at the
+// prompt of the COMMAND key and run as the edit loop runs it (an empty line is the
+// DO key), on a Shift-JIS file of a few lines with a second file beside it for r;
+// the input ends where the edit loop would leave the file (q, Q, n). After every
 // command the line store must keep its invariants and hold Total_lines lines.
 // Files are written in the scratch directory; everything outside it is read-only
 // for this process (or, where the system cannot arrange that, lines that could
@@ -8,13 +9,12 @@
 #include <cstdio>
 #include <string>
 
-#include "command/interp.h"
-#include "command/params.h"
 #include "files/edinf.h"
-#include "screen/cursor.h"
-#include "screen/editline.h"
+#include "host/charset.h"
+#include "screen/console.h"
+#include "screen/editloop.h"
+#include "screen/keydef.h"
 #include "screen/message.h"
-#include "store/lines.h"
 #include "support/fuzz.h"
 
 namespace {
@@ -32,8 +32,6 @@ constexpr std::string_view Text =
 constexpr std::string_view Other = "other 1\n\x95\x5c\x8e\xa6 other 2\nother 3\n";
 // Most command lines run per input.
 constexpr int MAX_COMMANDS = 16;
-// Longest command line the prompt takes.
-constexpr std::size_t LINE_MAX = 256;
 
 bool Confined = false;
 
@@ -53,21 +51,55 @@ bool stays_inside(std::string_view line)
     return true;
 }
 
-// Runs a command line as the edit loop does after the prompt (again: DO).
-void run_line(std::string_view typed, bool again, int &blk_colm)
+// Types a command line at the prompt of the COMMAND key (an empty line: the DO
+// key); false when the edit loop would leave the file after it.
+bool run_line(std::string_view typed)
 {
-    std::string line(edit_text());
-    drop_edit_line();
-    Cmd_env env{Ed_file != nullptr ? Ed_file : "", line, csr_position(), blk_colm, csr_line_no()};
-    int rc = again ? cmd_redo(env) : cmd_line(typed, env);
-    if (rc >= 0 && Cmd.flags != 0)
-        remember_do();
-    if (Error_out == 0)
-        display_mode();
-    load_edit_line();
-    if (Csr_colm >= Colm_size)
-        Csr_colm = Colm_size - 1;
-    csr_adjust(edit_text(), -1);
+    int key = COMMAND;
+    if (typed.empty() && Do_cmd != 0)
+        key = DO;
+    else
+        fuzz::type_keys(std::string(typed) + '\r');
+    int result = 0;
+    return edit_key(key, &result) == 0;
+}
+
+// What an input left: the text and the screen.
+std::string outcome()
+{
+    std::string out;
+    for (const std::string &l : fuzz::store_lines())
+        out += l + '\n';
+    for (const auto &row : scr_image.chr)
+        out.append(reinterpret_cast<const char *>(row.data()), row.size());
+    return out;
+}
+
+// Runs the input once from the start state.
+void run_input(std::string_view input)
+{
+    fuzz::reset_run();
+    fuzz::clear_scratch();
+    fuzz::write_file("t.txt", Text);
+    fuzz::write_file("u.txt", Other);
+    if (fuzz::load_file("t.txt", CODE_SJIS) != 0)
+        fuzz::fail("the text to edit cannot be read");
+    term_force_utf8(0);  // keys and screen in Shift-JIS, as the command lines are
+    fuzz::open_screen();
+    int n = 0;
+    for (std::string_view line : fuzz::split(input, '\n', MAX_COMMANDS)) {
+        line = line.substr(0, line.find('\r'));  // Enter ends what is typed
+        if (!Confined && !stays_inside(line))
+            continue;
+        bool stays = run_line(line);
+        fuzz::check_store();
+        std::size_t have = fuzz::store_lines().size();
+        if (have != static_cast<std::size_t>(Total_lines))
+            fuzz::fail("after command %d the store holds %zu lines, Total_lines says %d", n + 1, have, Total_lines);
+        ++n;
+        if (!stays)
+            break;  // q, Q, n and the like leave the file
+    }
 }
 
 }  // namespace
@@ -84,25 +116,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    fuzz::reset_run();
-    fuzz::clear_scratch();
-    fuzz::write_file("t.txt", Text);
-    fuzz::write_file("u.txt", Other);
-    if (fuzz::load_file("t.txt", CODE_SJIS) != 0)
-        fuzz::fail("the text to edit cannot be read");
-    fuzz::open_screen();
-    int blk_colm = 0;
-    int n = 0;
-    for (std::string_view line : fuzz::split(fuzz::text(data, size), '\n', MAX_COMMANDS)) {
-        line = line.substr(0, std::min(line.find('\0'), LINE_MAX));  // what the prompt can give
-        if (!Confined && !stays_inside(line))
-            continue;
-        run_line(line, line.empty() && Do_cmd != 0, blk_colm);
-        fuzz::check_store();
-        std::size_t have = fuzz::store_lines().size();
-        if (have != static_cast<std::size_t>(Total_lines))
-            fuzz::fail("after command %d the store holds %zu lines, Total_lines says %d", n + 1, have, Total_lines);
-        ++n;
+    run_input(fuzz::text(data, size));
+    if (fuzz::twice()) {
+        std::string first = outcome();
+        run_input(fuzz::text(data, size));
+        if (outcome() != first)
+            fuzz::fail("the same input left another text or screen when run again");
     }
     return 0;
 }

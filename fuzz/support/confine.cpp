@@ -93,12 +93,14 @@ bool enter_scratch(int *argc, char ***argv, bool read_only_outside)
     static std::vector<char *> ptrs;
     std::vector<std::string> writable{scratch()};
     bool prefix_given = false;
+    bool first_dir = true;
     for (int i = 0; i < *argc; ++i) {
         std::string a = (*argv)[i];
         if (i > 0 && !a.empty() && a[0] != '-') {
-            a = absolute(a);  // a corpus folder (libFuzzer adds new inputs to the first) or an input
-            if (fs::is_directory(a))
-                writable.push_back(a);
+            a = absolute(a);  // a corpus folder or an input
+            if (first_dir && fs::is_directory(a))
+                writable.push_back(a);  // libFuzzer adds what it finds to the first folder only
+            first_dir = first_dir && !fs::is_directory(a);
         }
         for (std::string_view opt : Path_options) {
             if (a.compare(0, opt.size(), opt) != 0 || opt == "-seed_inputs=")

@@ -3,10 +3,13 @@
 #include "support/fuzz.h"
 
 #include <sanitizer/common_interface_defs.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -38,50 +41,80 @@ namespace fuzz {
 
 namespace {
 
-// A terminal that shows nothing, has no key waiting when asked without waiting,
-// and answers every wait for a key with Enter (which accepts a prompt and
-// declines a question), so that no input can hold a run.
+// A terminal that shows nothing and on which the keys of type_keys are waiting.
+// Once they are read it has no key pending when asked without waiting, and
+// answers every wait for a key with Enter (which accepts a prompt and declines a
+// question), so that no input can hold a run.
 class QuietDevice : public TermDevice {
 public:
     int open() override { return 0; }
     void close() override {}
     int read(unsigned char *buf, int size, int timeout_ms) override
     {
-        if (timeout_ms >= 0 || size < 1)
+        if (size < 1)
+            return 0;
+        if (!typed_.empty()) {
+            std::size_t n = std::min(typed_.size(), static_cast<std::size_t>(size));
+            std::copy_n(typed_.begin(), n, buf);
+            typed_.erase(0, n);
+            return static_cast<int>(n);
+        }
+        if (timeout_ms >= 0)
             return 0;
         buf[0] = '\r';
         return 1;
     }
     int write(std::string_view) override { return 0; }
     int rows() override { return 25; }
+    std::string typed_;  // keys typed ahead, not read yet
 };
 
-// The signals whose handlers the sanitizers and the fuzzer set up; the program's
-// own handlers (terminal restore, interrupt) would hide their reports.
-constexpr std::array<int, 12> Kept_signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                              SIGFPE,  SIGILL,  SIGABRT, SIGSYS, SIGTRAP, SIGUSR1};
-std::array<struct sigaction, Kept_signals.size()> Saved_actions;
+QuietDevice *Quiet = nullptr;
+
+// The handlers of every signal as the sanitizers and the fuzzer set them up; the
+// program's own handlers (terminal restore, interrupt, emergency save) would
+// hide their reports and stop the fuzzer's timer.
+std::array<struct sigaction, NSIG> Saved_actions;
 bool Actions_saved = false;
 
 void save_actions()
 {
     if (Actions_saved)
         return;
-    for (std::size_t i = 0; i < Kept_signals.size(); ++i)
-        sigaction(Kept_signals[i], nullptr, &Saved_actions[i]);
+    for (int s = 1; s < NSIG; ++s)
+        sigaction(s, nullptr, &Saved_actions.at(static_cast<std::size_t>(s)));
     Actions_saved = true;
 }
 
 void restore_actions()
 {
-    for (std::size_t i = 0; i < Kept_signals.size(); ++i)
-        sigaction(Kept_signals[i], &Saved_actions[i], nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP)
+            sigaction(s, &Saved_actions.at(static_cast<std::size_t>(s)), nullptr);
 }
 
-void remove_scratch()
+// Removes dir once this process has ended, however it ends (a crash, the fuzzer's
+// exit, a timeout), from a child that waits for the end of a pipe only this process
+// holds. The child stays outside the mount namespace a target may enter, where the
+// folder holding dir is read-only.
+void remove_at_end(const std::string &dir)
 {
-    std::error_code ec;
-    fs::remove_all(scratch(), ec);
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0)
+        return;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(p[1]);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+            signal(sig, SIG_IGN);  // a stop of the whole group must not skip the removal
+        char c;
+        while (read(p[0], &c, 1) != 0 && errno == EINTR) {
+        }
+        const char *argv[] = {"rm", "-rf", "--", dir.c_str(), nullptr};
+        execv("/bin/rm", const_cast<char *const *>(argv));
+        _exit(1);
+    }
+    close(p[0]);  // the write end stays open in this process until it ends
 }
 
 }  // namespace
@@ -113,7 +146,7 @@ const std::string &scratch()
         if (mkdtemp(tmpl.data()) == nullptr)
             fail("cannot make a scratch directory in %s", tmpl.c_str());
         dir = fs::absolute(tmpl).string();
-        std::atexit(remove_scratch);
+        remove_at_end(dir);
     }
     return dir;
 }
@@ -140,9 +173,12 @@ void reset_run()
     save_actions();
     static bool device_set = false;
     if (!device_set) {
-        term_set_device(std::make_unique<QuietDevice>());
+        auto dev = std::make_unique<QuietDevice>();
+        Quiet = dev.get();
+        term_set_device(std::move(dev));
         device_set = true;
     }
+    Quiet->typed_.clear();
     resave_tty(1);
     end_run();  // the line store, the file table, the marks
     buff_init(0);
@@ -202,6 +238,12 @@ void open_screen()
     load_edit_line();
 }
 
+void type_keys(std::string_view bytes)
+{
+    if (Quiet != nullptr)
+        Quiet->typed_.append(bytes);
+}
+
 std::vector<std::string> store_lines()
 {
     std::vector<std::string> lines;
@@ -222,6 +264,12 @@ void check_store()
     std::string why;
     if (bf_check(&why) != 0)
         fail("line store: %s", why.c_str());
+}
+
+bool twice()
+{
+    static const bool on = std::getenv("MIVO_FUZZ_TWICE") != nullptr;
+    return on;
 }
 
 void fail(const char *format, ...)

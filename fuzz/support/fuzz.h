@@ -1,7 +1,8 @@
 // What the fuzz targets share: the input cut into parts, a private scratch
 // directory, the program's start state put back before every input (so that each
-// run is the same whatever came before), a terminal that shows nothing and answers
-// every wait with Enter, and the report of a broken promise.
+// run is the same whatever came before), a terminal that shows nothing, takes keys
+// typed ahead and answers every further wait with Enter, and the report of a
+// broken promise.
 //
 // A target is one file fuzz/NAME.cpp defining LLVMFuzzerTestOneInput (and, when it
 // needs one, LLVMFuzzerInitialize), with its seed inputs in fuzz/seeds/NAME/.
@@ -35,10 +36,15 @@ void reset_run();
 int load_file(const std::string &name, int code);
 // Opens the screen on the current file as the edit loop does, on the quiet terminal.
 void open_screen();
+// Puts bytes on the quiet terminal as keys typed ahead (reset_run drops those left).
+void type_keys(std::string_view bytes);
 // The lines of the line store, the end marker included.
 std::vector<std::string> store_lines();
 // Checks the line store's invariants; a broken one is a finding.
 void check_store();
+// True when MIVO_FUZZ_TWICE is set: targets then run each input a second time and
+// compare what it left, to show that nothing of an earlier input counts.
+bool twice();
 // Reports a broken promise and stops the run as a crash (a finding).
 [[noreturn]] void fail(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The text-reader targets: the bytes as a file in code (CODE_*) are read into the

@@ -1,5 +1,7 @@
 // The body of the text-reader targets: the input is a file in one code.
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "files/edinf.h"
 #include "files/readtext.h"
@@ -39,14 +41,25 @@ std::string read_whole(const std::string &path)
 
 }  // namespace
 
+// One read, write and read again; the lines read.
+static std::vector<std::string> round_trip(int code, std::string_view bytes);
+
 int read_file_in(int code, std::string_view bytes)
+{
+    std::vector<std::string> first = round_trip(code, bytes);
+    if (twice() && round_trip(code, bytes) != first)
+        fail("the same file read another text when read again");
+    return 0;
+}
+
+static std::vector<std::string> round_trip(int code, std::string_view bytes)
 {
     reset_run();
     const std::string in = scratch() + "/in.txt", out = scratch() + "/out.txt";
     write_file(in, bytes);
     std::filesystem::remove(out);
     if (load_file(in, code) != 0)
-        return 0;
+        return {};
     check_store();
     const std::vector<std::string> lines = store_lines();
     // Written as w writes it, the text must read back as the same lines; a
@@ -54,12 +67,12 @@ int read_file_in(int code, std::string_view bytes)
     // (Another name is written in Shift-JIS unless the code option names the file's code.)
     const char *option = code == CODE_EUC ? "-E" : code == CODE_JIS ? "-J" : code == CODE_UNICODE ? "-U" : "";
     if (write_cmd(1, Total_lines, false, out, false, true, option) != 0)
-        return 0;
+        return lines;
     if (code == CODE_SJIS && one_line_end(bytes) && read_whole(out) != bytes)
         fail("a Shift-JIS file of %zu bytes was written back as %zu other bytes", bytes.size(),
              read_whole(out).size());
     if (read_whole(out).empty())
-        return 0;  // an empty file is not read as text
+        return lines;  // an empty file is not read as text
     int n = add_edinf(out, code, 0, 0);
     if (n < 0 || set_edinf(n) < 0 || set_text(n, 0) != 0)
         fail("the text written could not be read again");
@@ -71,7 +84,7 @@ int read_file_in(int code, std::string_view bytes)
             ++i;
         fail("line %zu of %zu read back differs (%zu lines now)", i + 1, lines.size(), again.size());
     }
-    return 0;
+    return lines;
 }
 
 }  // namespace fuzz
