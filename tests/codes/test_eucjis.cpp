@@ -306,6 +306,32 @@ TEST(EucJisConv, EveryCodeReadIsWrittenBackAsItself)
     EXPECT_EQ(read, 94 * 94 + 63 + 386);
 }
 
+TEST(EucJisConv, EveryJisCodeReadIsWrittenBackAsItself)
+{
+    int pairs = 0, kana = 0;
+    for (unsigned j1 = 0; j1 <= 0xFF; j1++) {
+        for (unsigned j2 = 0; j2 <= 0xFF; j2++) {
+            if (j1 == 0x0E || j1 == 0x1B)
+                continue;  // the SO pair and an escape are no codes of their own
+            SCOPED_TRACE(testing::Message() << std::hex << j1 << " " << j2);
+            std::string jis = ESC_KANJI + std::string{char(j1), char(j2)} + ESC_ASCII;
+            Conv c = from_jis(jis);
+            if (c.rc != 0)
+                continue;
+            pairs++;
+            ASSERT_EQ(to_jis(c.out).out, jis);
+        }
+        std::string jis = ESC_KANA + std::string{char(j1)} + ESC_ASCII;
+        Conv c = from_jis(jis);
+        if (c.rc == 0 && j1 != 0x1B) {
+            kana++;
+            EXPECT_EQ(to_jis(c.out).out, jis) << std::hex << j1;
+        }
+    }
+    EXPECT_EQ(pairs, 94 * 94);
+    EXPECT_EQ(kana, 63);
+}
+
 TEST(EucJisConv, ShiftJisToJisModes)
 {
     struct Case {
@@ -391,6 +417,15 @@ TEST(EucJisConv, Failures)
         {"JIS ESC ( J", from_jis, ESC_KANJI + "$\"\x1B(Jb", "\x82\xA0"},
         {"JIS pair cut by the end", from_jis, ESC_KANJI + "$\"$", "\x82\xA0"},
         {"JIS pair cut by an escape", from_jis, ESC_KANJI + "$" + ESC_ASCII + "b", ""},
+        // Found by fuzzing: pairs and katakana outside the JIS codes read as other bytes
+        // (0x25 0xE7 as 0x83 0x07), which were written back differently and then refused.
+        {"JIS pair with a second byte above 0x7E", from_jis, ESC_KANJI + "$\"%\xE7", "\x82\xA0"},
+        {"JIS pair with a first byte 0x7F", from_jis, ESC_KANJI + "\x7F!", ""},
+        {"JIS pair with a blank", from_jis, "a" + ESC_KANJI + " $", "a"},
+        {"JIS pair with a control byte", from_jis, ESC_KANJI + "$\t", ""},
+        {"JIS katakana 0x60", from_jis, ESC_KANA + "1`", "\xB1"},
+        {"JIS katakana byte above 0x7F", from_jis, ESC_KANA + "\xB1", ""},
+        {"JIS katakana blank", from_jis, ESC_KANA + " ", ""},
     };
     for (const Case &k : cases) {
         Conv c = k.conv(k.in);
