@@ -28,7 +28,7 @@ static bool row_in_runs(unsigned row);
 static unsigned jis_to_sjis(unsigned j1, unsigned j2);
 static void put_code(std::string &out, std::uint32_t code);
 static void put_byte(std::string &out, int b);
-static bool jis_byte(unsigned char b, unsigned char last);
+static bool jis_code(unsigned char j1, unsigned char j2);
 static void jis_pair(std::string &out, unsigned char j1, unsigned char j2);
 static void set_mode(std::string &out, JisMode &mode, JisMode want);
 
@@ -113,17 +113,18 @@ int jistosj(std::string_view line, std::string &out)
         if (mode == JisMode::ascii) {
             out += line[i++];
         } else if (mode == JisMode::kana) {
-            if (!jis_byte(b, 0x5F))
+            if (b < 0x21 || b > 0x5F)
                 return -1;  // no katakana: it would be read as another byte than is written back
             put_byte(out, b + 0x80);
             i++;
         } else {
             // A pair cut by the end of the line or by an escape sequence is broken,
-            // and one outside the 94 x 94 codes (but the SO pair) is no character.
+            // and one that is not the JIS form of a character (the SO pair aside)
+            // would be read as other bytes than are written back.
             if (i + 1 >= line.size() || line[i + 1] == ESC)
                 return -1;
             auto b2 = static_cast<unsigned char>(line[i + 1]);
-            if (b != 0x0E && (!jis_byte(b, 0x7E) || !jis_byte(b2, 0x7E)))
+            if (b != 0x0E && !jis_code(b, b2))
                 return -1;
             jis_pair(out, b, b2);
             i += 2;
@@ -290,10 +291,16 @@ static void put_byte(std::string &out, int b)
 
 // Writes the Shift-JIS character of the JIS pair j1, j2; a pair led by SO (0x0E)
 // gives its second byte and a space.
-// True for a byte of a JIS code: 0x21 up to last (0x7E in two-byte mode, 0x5F for katakana).
-static bool jis_byte(unsigned char b, unsigned char last)
+// True when the pair is what sjtojis writes for a Shift-JIS double-byte character:
+// the JIS X 0208 codes, and beyond them the user-defined and IBM extension codes.
+static bool jis_code(unsigned char j1, unsigned char j2)
 {
-    return b >= 0x21 && b <= last;
+    unsigned s = jis_to_sjis(j1, j2);
+    std::array<unsigned char, 2> c = {static_cast<unsigned char>(s >> 8), static_cast<unsigned char>(s)};
+    if (!is_lead_byte(c[0]) || !is_trail_byte(c[1]))
+        return false;
+    sj2jis(c);
+    return c[0] == j1 && c[1] == j2;
 }
 
 static void jis_pair(std::string &out, unsigned char j1, unsigned char j2)

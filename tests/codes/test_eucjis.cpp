@@ -328,8 +328,16 @@ TEST(EucJisConv, EveryJisCodeReadIsWrittenBackAsItself)
             EXPECT_EQ(to_jis(c.out).out, jis) << std::hex << j1;
         }
     }
-    EXPECT_EQ(pairs, 94 * 94);
+    // JIS X 0208's 94 x 94 codes, and the 26 rows after them that the user-defined
+    // and IBM extension codes 0xF040-0xFCFC are written as.
+    EXPECT_EQ(pairs, 94 * 94 + 26 * 94);
     EXPECT_EQ(kana, 63);
+    // Those rows read back too.
+    for (std::string sj : {"\xF0\x40", "\xFB\xFC", "\xFC\x4B", "\xFC\xFC"}) {
+        Conv c = from_jis(to_jis(sj).out);
+        EXPECT_EQ(c.rc, 0);
+        EXPECT_EQ(c.out, sj);
+    }
 }
 
 TEST(EucJisConv, ShiftJisToJisModes)
@@ -420,7 +428,7 @@ TEST(EucJisConv, Failures)
         // Found by fuzzing: pairs and katakana outside the JIS codes read as other bytes
         // (0x25 0xE7 as 0x83 0x07), which were written back differently and then refused.
         {"JIS pair with a second byte above 0x7E", from_jis, ESC_KANJI + "$\"%\xE7", "\x82\xA0"},
-        {"JIS pair with a first byte 0x7F", from_jis, ESC_KANJI + "\x7F!", ""},
+        {"JIS pair with a first byte 0x99", from_jis, ESC_KANJI + "\x99!", ""},
         {"JIS pair with a blank", from_jis, "a" + ESC_KANJI + " $", "a"},
         {"JIS pair with a control byte", from_jis, ESC_KANJI + "$\t", ""},
         {"JIS katakana 0x60", from_jis, ESC_KANA + "1`", "\xB1"},
