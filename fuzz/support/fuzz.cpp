@@ -1,6 +1,7 @@
 // Support of the fuzz targets: scratch files, the start state of a run, the quiet
 // terminal and the screen, the line store's contents and checks.
 #include "support/fuzz.h"
+#include "support/harness.h"
 
 #include <sanitizer/common_interface_defs.h>
 #include <fcntl.h>
@@ -179,22 +180,10 @@ void reset_run()
         device_set = true;
     }
     Quiet->typed_.clear();
-    resave_tty(1);
-    end_run();  // the line store, the file table, the marks
-    buff_init(0);
-    console_reset();
-    message_reset();
-    render_reset();
+    harness::fresh_state();  // what every run of the program starts from,
+    // and what the commands of a fuzz input change besides
     reset_config();
-    reset_keytbl();
-    set_keytbl_data();
     term_force_utf8(1);
-    edinf_reset();
-    Scr_size = LINES - 1;
-    scrol_all();
-    Ins_mode = 0;
-    Bell = 1;
-    Interrupt = 0;
     reset_edit_line();
     Type_cnt = 0;
     Edit_mode = 0;

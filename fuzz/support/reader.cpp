@@ -71,13 +71,17 @@ static std::vector<std::string> round_trip(int code, std::string_view bytes)
     if (code == CODE_SJIS && one_line_end(bytes) && read_whole(out) != bytes)
         fail("a Shift-JIS file of %zu bytes was written back as %zu other bytes", bytes.size(),
              read_whole(out).size());
-    if (read_whole(out).empty())
-        return lines;  // an empty file is not read as text
     int n = add_edinf(out, code, 0, 0);
     if (n < 0 || set_edinf(n) < 0 || set_text(n, 0) != 0)
         fail("the text written could not be read again");
     check_store();
-    const std::vector<std::string> again = store_lines();
+    std::vector<std::string> again = store_lines();
+    // A last line that converts to nothing (a lone escape sequence) is written as
+    // nothing after the line end before it, which reads as the end marker: the same
+    // bytes are written for either.
+    if (lines.size() > 1 && lines.back().empty() && again.size() == lines.size() &&
+        again.back() == std::string(1, '\0'))
+        again.back().clear();
     if (again != lines) {
         std::size_t i = 0;
         while (i < lines.size() && i < again.size() && lines[i] == again[i])
