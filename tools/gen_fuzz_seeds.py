@@ -42,6 +42,12 @@ def readers():
     texts('read_utf8', lambda t: t.encode('utf-8'))
     put('read_utf8', 'bom_and_forms', '\ufeff〜～￡£¥\\①\u2015—\n'.encode('utf-8'))
     put('read_utf8', 'no_sjis_form', '絵文字😀\n'.encode('utf-8'))
+    # Inputs of faults the fuzzers found (fixed): every run replays them first.
+    for target in ('read_sjis', 'read_euc', 'read_jis', 'read_utf8'):
+        put(target, 'found_lone_cr_then_lf_empty_line', b'@\r\xab\r\n\n')
+    put('read_jis', 'found_pair_outside_jis', b'\x1b$B\x25\xe7\x1b(B\n')
+    put('read_jis', 'found_extension_kanji', b'\x1b$B\x89\x27\x1b(B\n')
+    put('read_jis', 'found_only_escape', b'\x1b$B')
 
 
 COMMANDS = [
