@@ -21,6 +21,13 @@ constexpr std::array<std::string_view, 3> SEQ_REFUSED = {"\x1B$@", "\x1B$D", "\x
 
 } // namespace
 
+// True when seq is an escape sequence the JIS reader acts on (switches or refuses).
+static bool jis_sequence(std::string_view seq)
+{
+    return seq == SEQ_KANJI || seq == SEQ_KANA || seq == SEQ_ASCII ||
+           std::find(SEQ_REFUSED.begin(), SEQ_REFUSED.end(), seq) != SEQ_REFUSED.end();
+}
+
 static unsigned euc_to_sjis(unsigned c);
 static long sjis_to_euc(unsigned c);
 static long sjis_code_to_euc(unsigned c);
@@ -154,6 +161,8 @@ int sjtojis(std::string_view line, std::string &out)
             set_mode(out, mode, JisMode::kana);
             put_byte(out, b - 0x80);
             i++;
+        } else if (b == ESC && jis_sequence(line.substr(i, 3))) {
+            return -1;  // it would be read as that escape sequence, not as the text
         } else {
             set_mode(out, mode, JisMode::ascii);
             out += line[i++];

@@ -36,7 +36,8 @@ int euctosj(std::string_view line, std::string &out);
 int sjtoeuc(std::string_view line, std::string &out);
 // JIS line to Shift-JIS into out (each line starts in ASCII); -1 at a refused escape, a cut pair or a non-JIS code.
 int jistosj(std::string_view line, std::string &out);
-// Shift-JIS line to JIS into out, starting and ending in ASCII; a final LF stays last. Returns 0.
+// Shift-JIS line to JIS into out, starting and ending in ASCII; a final LF stays last; -1 at an
+// ESC that starts a JIS escape sequence (it cannot be written as text), out holds what came before.
 int sjtojis(std::string_view line, std::string &out);
 // One Shift-JIS character (lead, trail) to its JIS row-cell bytes, in place.
 void sj2jis(std::array<unsigned char, 2> &c);

@@ -48,6 +48,7 @@ def readers():
     put('read_jis', 'found_pair_outside_jis', b'\x1b$B\x25\xe7\x1b(B\n')
     put('read_jis', 'found_extension_kanji', b'\x1b$B\x89\x27\x1b(B\n')
     put('read_jis', 'found_only_escape', b'\x1b$B')
+    put('read_jis', 'found_text_escape_sequence', b'\x1b\x1b\x1b\x1b(B(B')
 
 
 COMMANDS = [

@@ -355,6 +355,7 @@ TEST(EucJisConv, ShiftJisToJisModes)
         {"trail byte 0x7F is no trail", "\x82\x7F", "\x82\x7F"},
         {"line feed after the return to ASCII", "\xB1\n", ESC_KANA + "1" + ESC_ASCII + "\n"},
         {"line feed alone", "\n", "\n"},
+        {"an ESC that starts no JIS sequence is copied", "\x1B[m\x1B(\x1B", "\x1B[m\x1B(\x1B"},
     };
     for (const Case &k : cases) {
         Conv c = to_jis(k.sj);
@@ -434,6 +435,12 @@ TEST(EucJisConv, Failures)
         {"JIS katakana 0x60", from_jis, ESC_KANA + "1`", "\xB1"},
         {"JIS katakana byte above 0x7F", from_jis, ESC_KANA + "\xB1", ""},
         {"JIS katakana blank", from_jis, ESC_KANA + " ", ""},
+        // Found by fuzzing: an ESC in the text that starts a JIS escape sequence was
+        // written as that sequence, so the file read back without it (ESC ( B c as c).
+        {"ESC ( B in the text", to_jis, "a\x1B(Bc", "a"},
+        {"ESC $ B in the text", to_jis, "\x1B$B", ""},
+        {"ESC ( I after an ESC of data", to_jis, "x\x1B\x1B(I", "x\x1B"},
+        {"ESC ( J in the text", to_jis, "\x1B(J", ""},
     };
     for (const Case &k : cases) {
         Conv c = k.conv(k.in);

@@ -549,6 +549,19 @@ TEST_F(Write, AConversionFailureWritesNothing)
     (void)n;
 }
 
+// Found by fuzzing: a JIS file whose text holds an ESC ( B (stray ESCs read as data,
+// then "(B") was written with that sequence in it, so that it read back without it.
+TEST_F(Write, TextThatWouldReadAsAJisEscapeIsNotWrittenInJis)
+{
+    open("j.txt", "\x1B\x1B\x1B\x1B(B(B\n", CODE_JIS);
+    EXPECT_EQ(text()[0], "\x1B\x1B\x1B(B");
+    Shown s = w(W().to(dir.at("new.txt")).force().as("-J"));
+    EXPECT_EQ(s.rc, -1);
+    EXPECT_NE(s.msg.find("1: \""), std::string::npos) << s.msg;
+    EXPECT_NE(s.msg.find("error code found"), std::string::npos) << s.msg;
+    EXPECT_EQ(names(), (std::set<std::string>{"j.txt"}));
+}
+
 // ---- What a replaced file keeps ----
 
 TEST_F(Write, AReplacedFileKeepsItsPermissionsAndLinks)
