@@ -25,6 +25,8 @@ int past_kind = PAST_EMPTY;
 int past_flags = 0;
 // The last-change record.
 LastChange Resave{};
+// Records the store may hold.
+int Buf_record_limit = BUF_RECORD_MAX;
 // Failure reason of the last add. The line-form module reports its failed
 // expansions here too; the definition is weak so that its own prevails.
 [[gnu::weak]] int32_t Err_cd = 0;
@@ -151,6 +153,18 @@ int get_buff(int no, std::string &dest, int mode, int n)
     return 0;
 }
 
+std::int64_t buf_sum(int no, int n, std::int32_t (*size)(std::size_t length))
+{
+    if (!valid_no(no))
+        return 0;
+    const auto &recs = Records.at(no);
+    const std::size_t k = std::min(recs.size(), static_cast<std::size_t>(std::max(n, 0)));
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < k; i++)
+        sum += size(recs[i].size());
+    return sum;
+}
+
 int del_buff(int no)
 {
     if (!valid_no(no))
@@ -267,7 +281,7 @@ static std::optional<std::string_view> index_key(std::string_view text)
 // May throw std::bad_alloc, leaving the store unchanged.
 static const char *append_record(int no, std::string &&text)
 {
-    if (Record_total >= BUF_RECORD_MAX) {
+    if (Record_total >= Buf_record_limit) {
         Err_cd = -5;
         return nullptr;
     }
@@ -334,7 +348,7 @@ static int check_counts()
             return -1;
         total += Buf_cnt.at(no);
     }
-    return total == Record_total && total <= BUF_RECORD_MAX ? 0 : -1;
+    return total == Record_total && total <= Buf_record_limit ? 0 : -1;
 }
 
 // Every findable tag record is indexed under its key, and nothing else is.

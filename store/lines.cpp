@@ -7,7 +7,6 @@
 #include "codes/sjis.h"
 #include "command/marks.h"
 #include "files/edinf.h"
-#include "files/fatal.h"
 #include "lists/errlist.h"
 #include "screen/console.h"
 #include "screen/message.h"
@@ -35,7 +34,7 @@ static std::size_t reduce(std::string_view src, std::span<char> dst);
 static void shift_anchors(int n, int d);
 static bool take_next(std::span<char> dst, std::int32_t &id);
 static void prog_error();
-[[noreturn]] static void store_failed();
+static int store_full();
 
 // ---- Form conversions ----
 
@@ -182,7 +181,7 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
         return -1;
     std::int32_t id = bf_inscmd(after, std::string_view(buf.data(), len));
     if (id < 0)
-        store_failed();
+        return store_full();
     Modify_flag = 1;
     int rc = putlog(2, after, std::string_view(buf.data(), file_len), Edit_no);
     if (n != -1)
@@ -204,9 +203,17 @@ int update_data(std::int32_t id, std::string_view text)
     if (len < 0)
         return -1;
     if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0)
-        store_failed();
+        return store_full();
     Modify_flag = 1;
     return putlog(1, id, std::string_view(buf.data(), file_len), Edit_no) < 0 ? -1 : 0;
+}
+
+int edit_reserve(std::int32_t chunks)
+{
+    if (bf_reserve(chunks) == 0)
+        return 0;
+    errmsg("buffer overflowed ");
+    return -1;
 }
 
 // ---- Helpers ----
@@ -331,10 +338,10 @@ static void prog_error()
         errmsg("program error");
 }
 
-// The store could not take a change it had room for: said unless replaying, then the program stops.
-[[noreturn]] static void store_failed()
+// The store could not take the line (it is as it was): said unless replaying; -1.
+static int store_full()
 {
     if (!Log_resave)
         errmsg("buffer overflowed ");
-    sig_progerr();
+    return -1;
 }

@@ -8,15 +8,15 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 // ---- State of the store ----------------------------------------------------
-std::array<int32_t, BF_MAXCHUNK> bf_next;       // next line of a line's first chunk
-std::array<int32_t, BF_MAXCHUNK> bf_prev;       // previous line of a line's first chunk
-std::array<uint32_t, BF_MAXCHUNK> bf_link;      // chunk words
-std::array<char *, BF_MAXCHUNK> bf_addr;        // chunk addresses
-std::array<uint8_t, BF_MAXCHUNK / 8> bf_map;    // allocation bitmap
-std::array<char *, BF_MAXPAGE> bf_page;         // pages in the order added
+std::vector<int32_t> bf_next;                   // next line of a line's first chunk
+std::vector<int32_t> bf_prev;                   // previous line of a line's first chunk
+std::vector<uint32_t> bf_link;                  // chunk words
+std::vector<uint8_t> bf_map;                    // allocation bitmap
+std::vector<char *> bf_page;                    // pages in the order added
 int32_t bf_npage = 0;                           // pages added
 int32_t bf_nchunk = 0;                          // chunks that exist
 int32_t bf_nfree = 0;                           // chunks that exist and are free
@@ -25,6 +25,11 @@ int32_t bf_tail = -1;                           // last line
 int32_t bf_rover = 0;                           // allocation search start
 int32_t bf_hint = -1;                           // overriding search start
 std::array<int32_t, BF_ALISTSIZE> bf_alist;     // chunks of the current allocation
+int32_t bf_page_limit = BF_MAXPAGE;             // pages the store may have
+
+// Pages taken from the system for a reservation and not numbered yet: the next
+// pages added come from here first.
+static std::vector<char *> Spare_pages;
 
 using Chain = std::array<int32_t, BF_ALISTSIZE>;
 
@@ -32,7 +37,6 @@ static bool in_range(int32_t c);
 static bool in_use(int32_t c);
 static bool is_line(int32_t id);
 static int32_t resolve(int32_t id);
-static int32_t chunks_for(std::size_t n);
 static int32_t collect(int32_t first, Chain &out);
 static void fill(const Chain &chain, int32_t k, std::string_view data);
 static int32_t bf_store(std::string_view data);
@@ -41,6 +45,8 @@ static int32_t bf_read(int32_t id, std::span<char> buf);
 static int32_t bf_unlink(int32_t id);
 static int32_t bf_release(const Chain &chain, int32_t from, int32_t to);
 static int32_t bf_addpage();
+static char *chunk_at(int32_t c);
+static bool grow_arrays(int32_t chunks);
 static bool counts_ok(std::string *why);
 static bool line_ok(int32_t id, std::string *why);
 [[noreturn]] static void bf_fatal(const std::string &why);
@@ -62,17 +68,21 @@ static void bf_verify(int32_t id)
 
 void bf_init()
 {
-    for (int32_t p = 0; p < bf_npage; ++p) {
-        freeMem(bf_page[p]);
-        bf_page[p] = nullptr;
-    }
-    std::fill(bf_addr.begin(), bf_addr.begin() + bf_nchunk, nullptr);
-    bf_map.fill(0);
+    for (char *page : bf_page)
+        freeMem(page);
+    for (char *page : Spare_pages)
+        freeMem(page);
+    // The arrays keep their room: the next text read is often this one again.
+    bf_page.clear();
+    Spare_pages.clear();
+    bf_next.clear();
+    bf_prev.clear();
+    bf_link.clear();
+    bf_map.clear();
     bf_npage = bf_nchunk = bf_nfree = 0;
     bf_rover = 0;
     bf_hint = -1;
     bf_head = bf_tail = -1;
-    bf_next[0] = bf_prev[0] = -1;
 }
 
 int32_t bf_setcmd(std::string_view data)
@@ -175,7 +185,7 @@ int32_t bf_chgcmd(int32_t id, std::string_view data)
     const int32_t h = collect(id, chain);
     if (h < 0)
         return -1;
-    const int32_t k = chunks_for(data.size());
+    const int32_t k = bf_chunks(data.size());
     if (k <= h) {
         fill(chain, k, data);
         if (k < h)
@@ -207,6 +217,40 @@ int32_t bf_getno(int32_t start, int32_t count)
     return id;
 }
 
+int32_t bf_chunks(std::size_t n)
+{
+    return n == 0 ? 1 : static_cast<int32_t>((n + BF_CHUNK - 1) / BF_CHUNK);
+}
+
+// The allocation rule adds a page only when a request would leave no chunk free,
+// so allocations of k chunks in all from nfree free chunks add exactly the pages
+// that keep at least one chunk free: ceil((k + 1 - nfree) / 128) when k >= nfree.
+int32_t bf_reserve(int32_t chunks)
+{
+    if (chunks < 0)
+        return -1;
+    const int64_t short_by = static_cast<int64_t>(chunks) + 1 - bf_nfree;
+    const int64_t pages = short_by > 0 ? (short_by + BF_PAGECHUNKS - 1) / BF_PAGECHUNKS : 0;
+    if (pages == 0)
+        return 0;
+    if (bf_npage + pages > bf_page_limit)
+        return -1;
+    if (!grow_arrays(bf_nchunk + static_cast<int32_t>(pages) * BF_PAGECHUNKS))
+        return -1;
+    try {
+        Spare_pages.reserve(static_cast<std::size_t>(pages));
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    while (static_cast<int64_t>(Spare_pages.size()) < pages) {
+        char *page = static_cast<char *>(trymem(BF_PAGESIZE));
+        if (page == nullptr)
+            return -1;  // the pages taken stay spare for later growth
+        Spare_pages.push_back(page);
+    }
+    return 0;
+}
+
 // Full check: pages and addresses, bitmap and counts, the line chain, and that
 // every chunk in use belongs to exactly one line.
 int32_t bf_check(std::string *why)
@@ -218,18 +262,17 @@ int32_t bf_check(std::string *why)
     };
     if (!counts_ok(why))
         return -1;
-    for (int32_t p = 0; p < BF_MAXPAGE; ++p)
-        if ((bf_page[p] != nullptr) != (p < bf_npage))
+    if (static_cast<int32_t>(bf_page.size()) != bf_npage)
+        return fail("page table holds " + std::to_string(bf_page.size()) + " pages");
+    for (int32_t p = 0; p < bf_npage; ++p)
+        if (bf_page[p] == nullptr)
             return fail("page table wrong at " + std::to_string(p));
-    for (int32_t c = 0; c < bf_nchunk; ++c)
-        if (bf_addr[c] != bf_page[c / BF_PAGECHUNKS] + BF_CHUNK * (c % BF_PAGECHUNKS))
-            return fail("chunk address wrong at " + std::to_string(c));
+    const auto n = static_cast<std::size_t>(bf_nchunk);
+    if (bf_next.size() != n || bf_prev.size() != n || bf_link.size() != n || bf_map.size() != n / 8)
+        return fail("arrays do not match the chunk count");
     int32_t used = 0;
-    for (int32_t b = 0; b < BF_MAXCHUNK / 8; ++b) {
-        if (b >= bf_nchunk / 8 && bf_map[b] != 0)
-            return fail("bitmap set beyond the chunks at byte " + std::to_string(b));
-        used += std::popcount(bf_map[b]);
-    }
+    for (uint8_t b : bf_map)
+        used += std::popcount(b);
     if (used != bf_nchunk - bf_nfree)
         return fail("free count " + std::to_string(bf_nfree) + " does not match the bitmap");
     if (bf_rover < 0 || (bf_nchunk > 0 ? bf_rover >= bf_nchunk : bf_rover != 0))
@@ -288,11 +331,6 @@ static int32_t resolve(int32_t id)
     return id;
 }
 
-static int32_t chunks_for(std::size_t n)
-{
-    return n == 0 ? 1 : static_cast<int32_t>((n + BF_CHUNK - 1) / BF_CHUNK);
-}
-
 // Collects the chain of chunks from first; returns the count, -1 when broken.
 static int32_t collect(int32_t first, Chain &out)
 {
@@ -316,7 +354,7 @@ static void fill(const Chain &chain, int32_t k, std::string_view data)
     std::size_t off = 0;
     for (int32_t i = 0; i < k; ++i) {
         const std::size_t m = std::min<std::size_t>(BF_CHUNK, data.size() - off);
-        std::copy_n(data.data() + off, m, bf_addr[chain[i]]);
+        std::copy_n(data.data() + off, m, chunk_at(chain[i]));
         off += m;
         bf_link[chain[i]] = i + 1 < k ? static_cast<uint32_t>(chain[i + 1])
                                       : static_cast<uint32_t>(m) | BF_LAST;
@@ -326,7 +364,7 @@ static void fill(const Chain &chain, int32_t k, std::string_view data)
 // Allocates and fills the chunks of one line; returns its first chunk or -1.
 static int32_t bf_store(std::string_view data)
 {
-    const int32_t k = chunks_for(data.size());
+    const int32_t k = bf_chunks(data.size());
     if (bf_alloc(k) < 0)
         return -1;
     fill(bf_alist, k, data);
@@ -384,7 +422,7 @@ static int32_t bf_read(int32_t id, std::span<char> buf)
     if (buf.size() <= static_cast<std::size_t>(len))
         return -1;
     for (int32_t i = 0; i < h; ++i)
-        std::copy_n(bf_addr[chain[i]], std::min(BF_CHUNK, len - BF_CHUNK * i), buf.data() + BF_CHUNK * i);
+        std::copy_n(chunk_at(chain[i]), std::min(BF_CHUNK, len - BF_CHUNK * i), buf.data() + BF_CHUNK * i);
     buf[len] = '\0';
     return len;
 }
@@ -410,7 +448,7 @@ static int32_t bf_unlink(int32_t id)
         return n;
     }
     bf_head = bf_tail = -1;
-    bf_next[0] = bf_prev[0] = -1;
+    bf_next[0] = bf_prev[0] = -1;  // chunk 0 exists: id was in use
     return -1;
 }
 
@@ -429,18 +467,56 @@ static int32_t bf_release(const Chain &chain, int32_t from, int32_t to)
     return low;
 }
 
-// Adds a page of 128 chunks with the next ids; -1 when 1024 pages exist.
+// Adds a page of 128 chunks with the next ids, a spare one when there is one;
+// -1 when the page limit is reached or the system has no memory.
 static int32_t bf_addpage()
 {
-    if (bf_npage >= BF_MAXPAGE)
+    if (bf_npage >= bf_page_limit || !grow_arrays(bf_nchunk + BF_PAGECHUNKS))
         return -1;
-    char *page = static_cast<char *>(getmem(BF_PAGESIZE));
-    bf_page[bf_npage++] = page;
-    for (int32_t k = 0; k < BF_PAGECHUNKS; ++k)
-        bf_addr[bf_nchunk + k] = page + BF_CHUNK * k;
+    char *page;
+    if (!Spare_pages.empty()) {
+        page = Spare_pages.back();
+        Spare_pages.pop_back();
+    } else if ((page = static_cast<char *>(trymem(BF_PAGESIZE))) == nullptr) {
+        return -1;
+    }
+    // The arrays have their room: nothing below can fail.
+    bf_page.push_back(page);
+    ++bf_npage;
     bf_nchunk += BF_PAGECHUNKS;
     bf_nfree += BF_PAGECHUNKS;
+    bf_next.resize(static_cast<std::size_t>(bf_nchunk));
+    bf_prev.resize(static_cast<std::size_t>(bf_nchunk));
+    bf_link.resize(static_cast<std::size_t>(bf_nchunk));
+    bf_map.resize(static_cast<std::size_t>(bf_nchunk / 8));
     return 0;
+}
+
+// Address of chunk c.
+static char *chunk_at(int32_t c)
+{
+    return bf_page[static_cast<std::size_t>(c) / BF_PAGECHUNKS] + BF_CHUNK * (c % BF_PAGECHUNKS);
+}
+
+// Gives the arrays room for `chunks` chunks (the page table too), growing by
+// half again at least so that a growing text is copied few times; false when the
+// system has no memory (the arrays are then as they were).
+static bool grow_arrays(int32_t chunks)
+{
+    const auto n = static_cast<std::size_t>(chunks);
+    if (n <= bf_link.capacity() && n / BF_PAGECHUNKS <= bf_page.capacity())
+        return true;
+    const std::size_t want = std::max(n, bf_link.capacity() + bf_link.capacity() / 2);
+    try {
+        bf_next.reserve(want);
+        bf_prev.reserve(want);
+        bf_link.reserve(want);
+        bf_map.reserve(want / 8);
+        bf_page.reserve(want / BF_PAGECHUNKS);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
 // The counters agree with each other and the ends of the chain are sound.
@@ -451,7 +527,7 @@ static bool counts_ok(std::string *why)
             *why = s;
         return false;
     };
-    if (bf_npage < 0 || bf_npage > BF_MAXPAGE || bf_nchunk != BF_PAGECHUNKS * bf_npage)
+    if (bf_npage < 0 || bf_npage > bf_page_limit || bf_nchunk != BF_PAGECHUNKS * bf_npage)
         return fail("page and chunk counts disagree");
     if (bf_nfree < 0 || bf_nfree > bf_nchunk)
         return fail("free count out of range: " + std::to_string(bf_nfree));

@@ -49,17 +49,17 @@ unsigned Getmem_calls = 0;                       // getmem calls, to look at the
     std::exit(1);
 }
 
-// n zero-filled bytes from the C library; a failure reports the size asked for.
-void *checked_calloc(std::size_t n, std::size_t asked)
+// n zero-filled bytes from the C library; null when it has none.
+void *plain_calloc(std::size_t n)
 {
     void *p = std::calloc(n ? n : 1, 1);
-    if (p == nullptr)
-        out_of_memory(asked);
-    mem_prepare();
+    if (p != nullptr)
+        mem_prepare();
     return p;
 }
 
-// A block of class c (c * GRAIN bytes and its header) from the pools.
+// A block of class c (c * GRAIN bytes and its header) from the pools; null when
+// a fresh chunk is needed and the system has none.
 char *pool_block(std::size_t c)
 {
     if (FreeBlock *f = Free_lists[c]) {
@@ -70,9 +70,10 @@ char *pool_block(std::size_t c)
     }
     std::size_t need = HEADER + c * GRAIN;
     if (Chunk_left < need) {  // the rest of the old chunk is left unused
-        Chunk_at = static_cast<char *>(mem_chunk(CHUNK));
-        if (Chunk_at == nullptr)
-            out_of_memory(CHUNK);
+        char *fresh = static_cast<char *>(mem_chunk(CHUNK));
+        if (fresh == nullptr)
+            return nullptr;
+        Chunk_at = fresh;
         Chunk_left = CHUNK;
     }
     char *b = Chunk_at + HEADER;
@@ -85,16 +86,24 @@ char *pool_block(std::size_t c)
 
 void *getmem(std::size_t n)
 {
-    if (!MIVO_POOLS)
-        return checked_calloc(n, n);
-    if (n > SIZE_MAX - HEADER)
+    void *p = trymem(n);
+    if (p == nullptr)
         out_of_memory(n);
+    return p;
+}
+
+void *trymem(std::size_t n)
+{
+    if (!MIVO_POOLS)
+        return plain_calloc(n);
+    if (n > SIZE_MAX - HEADER)
+        return nullptr;
     std::size_t c = n <= POOL_MAX ? std::max<std::size_t>(1, (n + GRAIN - 1) / GRAIN) : 0;
-    char *b;
-    if (c != 0)
-        b = pool_block(c);
-    else
-        b = static_cast<char *>(checked_calloc(HEADER + n, n)) + HEADER;
+    char *b = c != 0 ? pool_block(c) : static_cast<char *>(plain_calloc(HEADER + n));
+    if (b == nullptr)
+        return nullptr;
+    if (c == 0)
+        b += HEADER;
     std::memcpy(b - HEADER, &c, sizeof c);
     if ((++Getmem_calls & 255) == 0)
         mem_prepare();  // now and then: heap growth by other allocations meanwhile
