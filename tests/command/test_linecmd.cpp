@@ -562,6 +562,54 @@ TEST_F(Typed, YankAppendAndPasteABuffer)
     EXPECT_EQ(run("3p"), "buffer is empty \n");
 }
 
+// Varied lines: Shift-JIS, tabs, half-width katakana, empty lines, lengths up to
+// a few chunks.
+Text varied(int n)
+{
+    Text t;
+    for (int i = 1; i <= n; i++) {
+        std::string s = "\x82\xa0" + std::to_string(i) + (i % 3 ? "\t" : "\xb1");
+        s += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+        t.push_back(i % 1000 == 0 ? std::string() : s);
+    }
+    return t;
+}
+
+TEST_F(Typed, WholeFileYankAndPasteStopAtTheLineLimitWithTheTextKept)
+{
+    const Text orig = varied(60000);
+    load(orig);
+    EXPECT_EQ(run("1,$y"), "60000 lines yanked\n");
+    EXPECT_EQ(buffer(BUF_COMMON), orig);
+    env.csr_lno = 1;
+    EXPECT_EQ(run("p"), "total lines exceed max.\n");
+    // As many as the limit leaves room for went in before line 1; the text is whole.
+    const Text now = text();
+    ASSERT_EQ(now.size(), static_cast<std::size_t>(LINES_MAX));
+    EXPECT_EQ(part(now, 1, LINES_MAX - 60000), part(orig, 1, LINES_MAX - 60000));
+    EXPECT_EQ(part(now, LINES_MAX - 60000 + 1, LINES_MAX), orig);
+    expect_resave(RS_INSERTED, 1, LINES_MAX - 60000);
+}
+
+TEST_F(Typed, DeletingEveryLineOfALongTextAndRetrieveGiveBackEveryByte)
+{
+    const Text orig = varied(99000);
+    load(orig);
+    EXPECT_EQ(run("1,$d"), "");
+    EXPECT_EQ(text(), Text{""});
+    EXPECT_EQ(paste_lines(Resave.line1, 0, LC_RETRIEVE), 99000);
+    EXPECT_EQ(text(), join({orig, {""}}));  // before the one line a deletion of all leaves
+    // The journal holds all of it: the text read fresh and the journal replayed on
+    // it, as when the file is edited again, give the same text.
+    const Text edited = text();
+    bf_init();
+    for (const std::string &l : orig)
+        ASSERT_GE(bf_setcmd(l), 0);
+    Total_lines = static_cast<int>(orig.size());
+    ASSERT_EQ(log_start(fno), 0);
+    EXPECT_EQ(text(), edited);
+}
+
 TEST_F(Typed, CopyMoveAndReplaceWithTheCursorLineAsDefault)
 {
     const Text orig = text();
