@@ -85,12 +85,52 @@ inline std::string make_test_text(size_t lines = Test_lines)
     return text;
 }
 
+// A text of lines lines and about `bytes` bytes in all, the kind of file users
+// have: line lengths spread evenly from half to one and a half times the mean
+// (the line end CR LF counted), each line starting with its number, the markers
+// on the first and the last line as in make_test_text. Without final_eol the last
+// line has no line end, so that mivo reads no end marker: 99,999 lines are then
+// 99,999 lines for it too.
+inline std::string make_sized_text(size_t lines, size_t bytes, bool final_eol = true)
+{
+    std::string text;
+    text.reserve(bytes + lines * 4);
+    detail::Lcg g, spread;
+    spread.s = 0x2545F4914F6CDD1Du;
+    const size_t mean = bytes / lines > 2 ? bytes / lines - 2 : 1;
+    char num[16];
+    for (size_t i = 1; i <= lines; ++i) {
+        size_t len = mean / 2 + spread.next(static_cast<unsigned>(mean + 1));
+        std::snprintf(num, sizeof num, "%05zu ", i);
+        std::string line = num;
+        if (i == 1)
+            line += std::string(First_marker) + " ";
+        if (i == lines)
+            line += std::string(Last_marker) + " " + Search_word + " ";
+        while (line.size() < len)
+            detail::append_char(line, len - line.size(), g);
+        text += line;
+        if (i < lines || final_eol)
+            text += "\r\n";
+    }
+    return text;
+}
+
 // A test file of lines lines named name, written once into a private directory
 // that goes, with whatever else was put in it, when the object does.
 class TestFile : public bench::ScratchFile {
 public:
     explicit TestFile(size_t lines = Test_lines, const std::string &name = "sjis-4mb.txt")
         : ScratchFile(name, make_test_text(lines))
+    {
+    }
+};
+
+// A file of make_sized_text, made at once, gone with the object.
+class SizedFile : public bench::ScratchFile {
+public:
+    SizedFile(size_t lines, size_t bytes, const std::string &name, bool final_eol = true)
+        : ScratchFile(name, make_sized_text(lines, bytes, final_eol))
     {
     }
 };

@@ -2,21 +2,20 @@
 // the operations on lines by id.
 #include "store/linestore.h"
 
-#include "store/mem.h"
+#include "host/memory.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 // ---- State of the store ----------------------------------------------------
-std::vector<int32_t> bf_next;                   // next line of a line's first chunk
-std::vector<int32_t> bf_prev;                   // previous line of a line's first chunk
-std::vector<uint32_t> bf_link;                  // chunk words
-std::vector<uint8_t> bf_map;                    // allocation bitmap
-std::vector<char *> bf_page;                    // pages in the order added
+std::span<int32_t> bf_next;                     // next line of a line's first chunk
+std::span<int32_t> bf_prev;                     // previous line of a line's first chunk
+std::span<uint32_t> bf_link;                    // chunk words
+std::span<uint8_t> bf_map;                      // allocation bitmap
+char *bf_text = nullptr;                        // the chunks' bytes
 int32_t bf_npage = 0;                           // pages added
 int32_t bf_nchunk = 0;                          // chunks that exist
 int32_t bf_nfree = 0;                           // chunks that exist and are free
@@ -27,9 +26,21 @@ int32_t bf_hint = -1;                           // overriding search start
 std::array<int32_t, BF_ALISTSIZE> bf_alist;     // chunks of the current allocation
 int32_t bf_page_limit = BF_MAXPAGE;             // pages the store may have
 
-// Pages taken from the system for a reservation and not numbered yet: the next
-// pages added come from here first.
-static std::vector<char *> Spare_pages;
+// The address space of the store, set aside for BF_MAXCHUNK chunks at the first
+// page; the first Committed chunks of it are usable (kept from one text to the next).
+namespace {
+struct Space {
+    char *text = nullptr;      // 32 bytes per chunk
+    int32_t *next = nullptr;   // bf_next
+    int32_t *prev = nullptr;   // bf_prev
+    uint32_t *link = nullptr;  // bf_link
+    uint8_t *map = nullptr;    // bf_map
+};
+}  // namespace
+static Space Room;
+static int32_t Committed = 0;
+// The least step by which the usable part grows (256 KB of text).
+static constexpr int32_t COMMIT_STEP = 64 * BF_PAGECHUNKS;
 
 using Chain = std::array<int32_t, BF_ALISTSIZE>;
 
@@ -46,7 +57,8 @@ static int32_t bf_unlink(int32_t id);
 static int32_t bf_release(const Chain &chain, int32_t from, int32_t to);
 static int32_t bf_addpage();
 static char *chunk_at(int32_t c);
-static bool grow_arrays(int32_t chunks);
+static bool make_usable(int32_t chunks);
+static void show_chunks();
 static bool counts_ok(std::string *why);
 static bool line_ok(int32_t id, std::string *why);
 [[noreturn]] static void bf_fatal(const std::string &why);
@@ -68,18 +80,12 @@ static void bf_verify(int32_t id)
 
 void bf_init()
 {
-    for (char *page : bf_page)
-        freeMem(page);
-    for (char *page : Spare_pages)
-        freeMem(page);
-    // The arrays keep their room: the next text read is often this one again.
-    bf_page.clear();
-    Spare_pages.clear();
-    bf_next.clear();
-    bf_prev.clear();
-    bf_link.clear();
-    bf_map.clear();
+    // The usable room stays for the next text, often this one again; only the
+    // bitmap must read as free.
+    if (Room.map != nullptr)
+        std::fill_n(Room.map, bf_nchunk / 8, uint8_t{0});
     bf_npage = bf_nchunk = bf_nfree = 0;
+    show_chunks();
     bf_rover = 0;
     bf_hint = -1;
     bf_head = bf_tail = -1;
@@ -128,7 +134,7 @@ int32_t bf_inscmd(int32_t after, std::string_view data)
     }
     bf_next[id] = succ;
     if (succ != -1)
-        bf_prev.at(succ) = id;
+        bf_prev[succ] = id;
     else
         bf_tail = id;
     BF_VERIFY(id);
@@ -235,20 +241,7 @@ int32_t bf_reserve(int32_t chunks)
         return 0;
     if (bf_npage + pages > bf_page_limit)
         return -1;
-    if (!grow_arrays(bf_nchunk + static_cast<int32_t>(pages) * BF_PAGECHUNKS))
-        return -1;
-    try {
-        Spare_pages.reserve(static_cast<std::size_t>(pages));
-    } catch (const std::bad_alloc &) {
-        return -1;
-    }
-    while (static_cast<int64_t>(Spare_pages.size()) < pages) {
-        char *page = static_cast<char *>(trymem(BF_PAGESIZE));
-        if (page == nullptr)
-            return -1;  // the pages taken stay spare for later growth
-        Spare_pages.push_back(page);
-    }
-    return 0;
+    return make_usable(static_cast<int32_t>((bf_npage + pages) * BF_PAGECHUNKS)) ? 0 : -1;
 }
 
 // Full check: pages and addresses, bitmap and counts, the line chain, and that
@@ -262,13 +255,9 @@ int32_t bf_check(std::string *why)
     };
     if (!counts_ok(why))
         return -1;
-    if (static_cast<int32_t>(bf_page.size()) != bf_npage)
-        return fail("page table holds " + std::to_string(bf_page.size()) + " pages");
-    for (int32_t p = 0; p < bf_npage; ++p)
-        if (bf_page[p] == nullptr)
-            return fail("page table wrong at " + std::to_string(p));
     const auto n = static_cast<std::size_t>(bf_nchunk);
-    if (bf_next.size() != n || bf_prev.size() != n || bf_link.size() != n || bf_map.size() != n / 8)
+    if (bf_next.size() != n || bf_prev.size() != n || bf_link.size() != n || bf_map.size() != n / 8 ||
+        bf_nchunk > Committed || (bf_nchunk > 0 && bf_text == nullptr))
         return fail("arrays do not match the chunk count");
     int32_t used = 0;
     for (uint8_t b : bf_map)
@@ -467,56 +456,61 @@ static int32_t bf_release(const Chain &chain, int32_t from, int32_t to)
     return low;
 }
 
-// Adds a page of 128 chunks with the next ids, a spare one when there is one;
-// -1 when the page limit is reached or the system has no memory.
+// Adds a page of 128 chunks with the next ids; -1 when the page limit is reached
+// or the system has no memory.
 static int32_t bf_addpage()
 {
-    if (bf_npage >= bf_page_limit || !grow_arrays(bf_nchunk + BF_PAGECHUNKS))
+    if (bf_npage >= bf_page_limit || !make_usable(bf_nchunk + BF_PAGECHUNKS))
         return -1;
-    char *page;
-    if (!Spare_pages.empty()) {
-        page = Spare_pages.back();
-        Spare_pages.pop_back();
-    } else if ((page = static_cast<char *>(trymem(BF_PAGESIZE))) == nullptr) {
-        return -1;
-    }
-    // The arrays have their room: nothing below can fail.
-    bf_page.push_back(page);
     ++bf_npage;
     bf_nchunk += BF_PAGECHUNKS;
     bf_nfree += BF_PAGECHUNKS;
-    bf_next.resize(static_cast<std::size_t>(bf_nchunk));
-    bf_prev.resize(static_cast<std::size_t>(bf_nchunk));
-    bf_link.resize(static_cast<std::size_t>(bf_nchunk));
-    bf_map.resize(static_cast<std::size_t>(bf_nchunk / 8));
+    show_chunks();
     return 0;
 }
 
 // Address of chunk c.
 static char *chunk_at(int32_t c)
 {
-    return bf_page[static_cast<std::size_t>(c) / BF_PAGECHUNKS] + BF_CHUNK * (c % BF_PAGECHUNKS);
+    return bf_text + static_cast<std::size_t>(c) * BF_CHUNK;
 }
 
-// Gives the arrays room for `chunks` chunks (the page table too), growing by
-// half again at least so that a growing text is copied few times; false when the
-// system has no memory (the arrays are then as they were).
-static bool grow_arrays(int32_t chunks)
+// Makes the first `chunks` chunks usable, growing the usable part by a 32nd
+// at least, so that a growing text asks the system seldom; false when the
+// address space or the memory is not to be had (nothing changes then).
+static bool make_usable(int32_t chunks)
 {
-    const auto n = static_cast<std::size_t>(chunks);
-    if (n <= bf_link.capacity() && n / BF_PAGECHUNKS <= bf_page.capacity())
+    if (chunks <= Committed)
         return true;
-    const std::size_t want = std::max(n, bf_link.capacity() + bf_link.capacity() / 2);
-    try {
-        bf_next.reserve(want);
-        bf_prev.reserve(want);
-        bf_link.reserve(want);
-        bf_map.reserve(want / 8);
-        bf_page.reserve(want / BF_PAGECHUNKS);
-    } catch (const std::bad_alloc &) {
-        return false;
+    if (Room.text == nullptr) {
+        const auto n = static_cast<std::size_t>(BF_MAXCHUNK);
+        Space r{static_cast<char *>(mem_reserve(n * BF_CHUNK)), static_cast<int32_t *>(mem_reserve(n * 4)),
+                static_cast<int32_t *>(mem_reserve(n * 4)), static_cast<uint32_t *>(mem_reserve(n * 4)),
+                static_cast<uint8_t *>(mem_reserve(n / 8))};
+        if (!r.text || !r.next || !r.prev || !r.link || !r.map)
+            return false;  // the stretches set aside stay unused
+        Room = r;
     }
+    int32_t want = std::max(chunks, Committed + std::max(COMMIT_STEP, Committed / 32));
+    want = std::min((want + COMMIT_STEP - 1) / COMMIT_STEP * COMMIT_STEP, BF_MAXCHUNK);
+    const auto from = static_cast<std::size_t>(Committed), to = static_cast<std::size_t>(want);
+    if (mem_commit(Room.text, from * BF_CHUNK, to * BF_CHUNK) != 0 || mem_commit(Room.next, from * 4, to * 4) != 0 ||
+        mem_commit(Room.prev, from * 4, to * 4) != 0 || mem_commit(Room.link, from * 4, to * 4) != 0 ||
+        mem_commit(Room.map, from / 8, to / 8) != 0)
+        return false;  // what was made usable stays so; the next attempt asks again
+    Committed = want;
+    bf_text = Room.text;
     return true;
+}
+
+// Points the arrays at the chunks that exist.
+static void show_chunks()
+{
+    const auto n = static_cast<std::size_t>(bf_nchunk);
+    bf_next = std::span<int32_t>(Room.next, Room.next ? n : 0);
+    bf_prev = std::span<int32_t>(Room.prev, Room.prev ? n : 0);
+    bf_link = std::span<uint32_t>(Room.link, Room.link ? n : 0);
+    bf_map = std::span<uint8_t>(Room.map, Room.map ? n / 8 : 0);
 }
 
 // The counters agree with each other and the ends of the chain are sound.

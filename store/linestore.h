@@ -1,15 +1,16 @@
 // The line store: the text of the file being edited, a doubly linked chain of
 // lines, each line a chain of 32-byte chunks in 4096-byte pages. A line is named
 // by its id (its first chunk); ids are handed out deterministically (next fit).
-// Pages are added as the text needs them, up to what the line limits allow; the
-// arrays indexed by chunk grow with them, so a small text costs little.
+// Pages are added as the text needs them, up to what the line limits allow. The
+// pages and the arrays indexed by chunk lie in address space set aside once for
+// the largest text and taken from the system as the text grows, so a small text
+// costs little and growing never copies.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 inline constexpr int32_t BF_CHUNK = 32;          // bytes per chunk
 inline constexpr int32_t BF_PAGECHUNKS = 128;    // chunks per page
@@ -29,15 +30,15 @@ inline constexpr int32_t BF_LASTLINE = -102;     // special id: the last line
 static_assert(BF_MAXCHUNK < static_cast<int32_t>(BF_LAST), "a chunk index must fit the chunk word");
 
 // For the first chunk of a line: id of the next line, or -1 (one entry per chunk that exists).
-extern std::vector<int32_t> bf_next;
+extern std::span<int32_t> bf_next;
 // For the first chunk of a line: id of the previous line, or -1.
-extern std::vector<int32_t> bf_prev;
+extern std::span<int32_t> bf_prev;
 // Chunk word: BF_LAST | bytes used in the last chunk, else the index of the next chunk.
-extern std::vector<uint32_t> bf_link;
+extern std::span<uint32_t> bf_link;
 // Allocation bitmap: chunk i in use when bit (i % 8) of byte (i / 8) is set.
-extern std::vector<uint8_t> bf_map;
-// The pages, in the order they were added; chunk c lies at bf_page[c / 128] + 32 * (c % 128).
-extern std::vector<char *> bf_page;
+extern std::span<uint8_t> bf_map;
+// The bytes of the chunks, page after page: chunk c is the 32 bytes at bf_text + 32 * c.
+extern char *bf_text;
 // Pages added.
 extern int32_t bf_npage;
 // Chunks that exist (128 * bf_npage).

@@ -49,17 +49,17 @@ unsigned Getmem_calls = 0;                       // getmem calls, to look at the
     std::exit(1);
 }
 
-// n zero-filled bytes from the C library; null when it has none.
-void *plain_calloc(std::size_t n)
+// n zero-filled bytes from the C library; a failure reports the size asked for.
+void *checked_calloc(std::size_t n, std::size_t asked)
 {
     void *p = std::calloc(n ? n : 1, 1);
-    if (p != nullptr)
-        mem_prepare();
+    if (p == nullptr)
+        out_of_memory(asked);
+    mem_prepare();
     return p;
 }
 
-// A block of class c (c * GRAIN bytes and its header) from the pools; null when
-// a fresh chunk is needed and the system has none.
+// A block of class c (c * GRAIN bytes and its header) from the pools.
 char *pool_block(std::size_t c)
 {
     if (FreeBlock *f = Free_lists[c]) {
@@ -70,10 +70,14 @@ char *pool_block(std::size_t c)
     }
     std::size_t need = HEADER + c * GRAIN;
     if (Chunk_left < need) {  // the rest of the old chunk is left unused
-        char *fresh = static_cast<char *>(mem_chunk(CHUNK));
-        if (fresh == nullptr)
-            return nullptr;
-        Chunk_at = fresh;
+        // The first chunk is taken page by page as it fills: a run that keeps few
+        // records (most runs) pays only for those. Later ones serve runs with
+        // many records (a big paste, a long journal) and go in huge pages.
+        static bool first = true;
+        Chunk_at = static_cast<char *>(mem_chunk(CHUNK, !first));
+        first = false;
+        if (Chunk_at == nullptr)
+            out_of_memory(CHUNK);
         Chunk_left = CHUNK;
     }
     char *b = Chunk_at + HEADER;
@@ -86,24 +90,16 @@ char *pool_block(std::size_t c)
 
 void *getmem(std::size_t n)
 {
-    void *p = trymem(n);
-    if (p == nullptr)
-        out_of_memory(n);
-    return p;
-}
-
-void *trymem(std::size_t n)
-{
     if (!MIVO_POOLS)
-        return plain_calloc(n);
+        return checked_calloc(n, n);
     if (n > SIZE_MAX - HEADER)
-        return nullptr;
+        out_of_memory(n);
     std::size_t c = n <= POOL_MAX ? std::max<std::size_t>(1, (n + GRAIN - 1) / GRAIN) : 0;
-    char *b = c != 0 ? pool_block(c) : static_cast<char *>(plain_calloc(HEADER + n));
-    if (b == nullptr)
-        return nullptr;
-    if (c == 0)
-        b += HEADER;
+    char *b;
+    if (c != 0)
+        b = pool_block(c);
+    else
+        b = static_cast<char *>(checked_calloc(HEADER + n, n)) + HEADER;
     std::memcpy(b - HEADER, &c, sizeof c);
     if ((++Getmem_calls & 255) == 0)
         mem_prepare();  // now and then: heap growth by other allocations meanwhile

@@ -6,9 +6,7 @@
 
 // Returns n zero-filled bytes; on exhaustion reports the size and exits with status 1.
 void *getmem(std::size_t n);
-// As getmem, but null when the system has no memory, for the callers that refuse and go on.
-void *trymem(std::size_t n);
-// Releases a block from getmem or trymem; a null pointer is ignored.
+// Releases a block from getmem; a null pointer is ignored.
 void freeMem(void *p);
 // Copies s into a fresh NUL-terminated block from getmem.
 char *setstr(std::string_view s);
