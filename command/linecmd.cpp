@@ -465,15 +465,14 @@ static std::int32_t after_id(int n)
 // stored also when the journal failed; the new id, or -1 (message shown).
 static std::int32_t ins_line(std::int32_t after, std::string_view text, int n)
 {
-    std::int32_t before = after == BF_FIRSTLINE ? bf_head : bf_getno(after, 1);
+    const std::int32_t used = bf_nchunk - bf_nfree;
     std::int32_t id = insert_data(after, text, n);
     if (id >= 0) {
         Total_lines++;
         return id;
     }
-    std::int32_t now = after == BF_FIRSTLINE ? bf_head : bf_getno(after, 1);
-    if (now != before && now >= 0)
-        Total_lines++;  // stored, only the journal record is missing
+    if (bf_nchunk - bf_nfree != used)
+        Total_lines++;  // stored (it took chunks), only the journal record is missing
     return -1;
 }
 
@@ -488,7 +487,7 @@ static int insert_records(int target, int no, std::int32_t &first_id, bool &cut)
         return program_error();
     if (reserve_records(no, -1) < 0)
         return -1;
-    std::array<char, BUF_LINE_SIZE> rec;
+    std::string_view rec;
     int n = 0;
     for (int rc = get_buff(no, rec, 0, 0); rc == 0; rc = get_buff(no, rec, 1, 0)) {
         if (Total_lines >= LINES_MAX) {
@@ -496,7 +495,7 @@ static int insert_records(int target, int no, std::int32_t &first_id, bool &cut)
             cut = true;
             break;
         }
-        std::int32_t id = ins_line(after, rec.data(), target + n);
+        std::int32_t id = ins_line(after, rec.substr(0, BUF_LINE_MAX), target + n);
         if (id < 0) {
             cut = true;
             break;

@@ -82,6 +82,8 @@ const char *put_buff2(int no, int32_t id);
 int get_buff(int no, std::span<char> dest, int mode, int n);
 // As above, into a string (for records of any length).
 int get_buff(int no, std::string &dest, int mode, int n);
+// As above, as a view of the stored text itself (NUL-terminated, valid until the buffer is dropped).
+int get_buff(int no, std::string_view &dest, int mode, int n);
 // The sum of size(length) over the first n records of buffer no (fewer when it has fewer), in order;
 // for sizing in advance what pasting them needs.
 std::int64_t buf_sum(int no, int n, std::int32_t (*size)(std::size_t length));

@@ -82,6 +82,14 @@ void *mem_chunk(std::size_t n, bool huge)
     return reinterpret_cast<void *>(start);
 }
 
+void mem_ready(void *p, std::size_t n)
+{
+    auto a = reinterpret_cast<std::uintptr_t>(p);
+    std::uintptr_t pa = a & ~(PAGE - 1), pb = (a + n + PAGE - 1) & ~(PAGE - 1);
+    if (pa < pb)
+        madvise(reinterpret_cast<void *>(pa), pb - pa, MADV_POPULATE_WRITE);
+}
+
 void *mem_reserve(std::size_t n)
 {
     // Without access the stretch costs the system nothing until it is committed.

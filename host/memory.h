@@ -12,6 +12,8 @@ void mem_prepare();
 // huge pages where allowed when huge is set; never given back. Null when the system
 // has no memory.
 void *mem_chunk(std::size_t n, bool huge = true);
+// Faults in [p, p + n) of a block from mem_chunk with one call, instead of a page at a time.
+void mem_ready(void *p, std::size_t n);
 // Address space for n bytes, unusable until committed; null when there is none.
 // Kept for the whole run.
 void *mem_reserve(std::size_t n);

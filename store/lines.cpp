@@ -31,6 +31,7 @@ static int chunk_used(std::int32_t id);
 static int line_ok(std::int32_t id);
 static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len);
 static std::size_t reduce(std::string_view src, std::span<char> dst);
+static std::size_t plain_run(std::string_view s, std::size_t i);
 static void shift_anchors(int n, int d);
 static bool take_next(std::span<char> dst, std::int32_t &id);
 static void prog_error();
@@ -70,9 +71,7 @@ static std::size_t reduce(std::string_view src, std::span<char> dst)
     for (std::size_t i = 0; i < src.size() && src[i] != '\0' && q + 1 < dst.size();) {
         // Fill bytes (after a TAB or stray) and markers only shape the screen; the
         // plain stretches between them are copied whole.
-        std::size_t j = i;
-        while (j < src.size() && static_cast<unsigned char>(src[j]) > DISP_MARK)
-            ++j;
+        std::size_t j = plain_run(src, i);
         std::size_t n = std::min(j - i, dst.size() - 1 - q);
         std::memcpy(dst.data() + q, src.data() + i, n);
         q += n;
@@ -86,6 +85,23 @@ static std::size_t reduce(std::string_view src, std::span<char> dst)
     }
     dst[q] = '\0';
     return q;
+}
+
+// The end of the stretch of bytes above DISP_MARK that starts at i: eight bytes
+// at a time while none of them is DISP_MARK or below, then byte by byte.
+static std::size_t plain_run(std::string_view s, std::size_t i)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::size_t j = i;
+    for (; j + 8 <= s.size(); j += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + j, 8);
+        if (((x - ones * (DISP_MARK + 1)) & ~x & highs) != 0)
+            break;  // some byte is below DISP_MARK + 1
+    }
+    while (j < s.size() && static_cast<unsigned char>(s[j]) > DISP_MARK)
+        ++j;
+    return j;
 }
 
 int org_data_pos(int p, std::string_view line)

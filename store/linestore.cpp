@@ -375,11 +375,11 @@ static int32_t bf_alloc(int32_t n)
     int32_t byte = start / 8, bit = start % 8, taken = 0;
     for (int32_t step = 0; step <= nbytes && taken < n; ++step) {
         uint8_t &m = bf_map[byte];
-        for (int32_t b = bit; m != 0xFF && b < 8 && taken < n; ++b) {
-            if (!(m & (1u << b))) {
-                m = static_cast<uint8_t>(m | (1u << b));
-                bf_alist[taken++] = byte * 8 + b;
-            }
+        // The free chunks of this byte from the start bit on, lowest first.
+        for (unsigned fr = ~static_cast<unsigned>(m) & (0xFFu << bit) & 0xFFu; fr != 0 && taken < n; fr &= fr - 1) {
+            const int b = std::countr_zero(fr);
+            m = static_cast<uint8_t>(m | (1u << b));
+            bf_alist[taken++] = byte * 8 + b;
         }
         bit = 0;
         if (++byte >= nbytes)
