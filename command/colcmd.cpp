@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -65,6 +66,7 @@ static int block_put(Cmd_env &env, bool over);
 static int put_row(const std::string &row, std::int32_t id, int n, int col, const char *expr, int blk, bool over);
 static int paste_plan(std::string_view target, int pos, const std::vector<std::string> &rows, bool exists, int mode,
                       PastePlan &plan);
+static int reserve_plan(const PastePlan &plan);
 static int paste_apply(int line, std::int32_t id, const PastePlan &plan, std::vector<std::int32_t> &ids);
 static std::int32_t begin_lines(const char *msg, bool note, int &first, int &last);
 static int take_string(std::string &text, int unesc, const char *no_slash, const char *bad);
@@ -689,7 +691,7 @@ int blk_paste(int line, int pos, int no, int mode)
     if (is_Kanji(t, pos) == -1)
         --pos;
     PastePlan plan;
-    if (paste_plan(t, pos, rows, id >= 0, mode, plan) < 0)
+    if (paste_plan(t, pos, rows, id >= 0, mode, plan) < 0 || reserve_plan(plan) < 0)
         return -1;
     std::vector<std::int32_t> ids;
     if (paste_apply(line, id, plan, ids) < 0)
@@ -766,6 +768,16 @@ static int paste_plan(std::string_view target, int pos, const std::vector<std::s
         return -1;
     }
     return 0;
+}
+
+// Makes sure the store takes the planned lines before the first is written (a
+// joined first line counted whole); 0, or -1 after "buffer overflowed ".
+static int reserve_plan(const PastePlan &plan)
+{
+    std::int64_t need = 0;
+    for (const std::string &l : plan.lines)
+        need += bf_chunks(l.size());
+    return edit_reserve(static_cast<std::int32_t>(std::min<std::int64_t>(need, INT32_MAX)));
 }
 
 // Writes the planned lines: the joined first one over line id, the others inserted

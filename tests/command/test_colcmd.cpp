@@ -630,6 +630,22 @@ TEST_F(ColCmd, BlockPasteFailuresChangeNothing)
     EXPECT_EQ(shown([] { EXPECT_EQ(blk_paste(1, 0, 0, LC_TYPED), -1); }), msg("buffer is empty "));
 }
 
+TEST_F(ColCmd, ABlockPasteTheStoreCannotTakeChangesNothing)
+{
+    bf_page_limit = 2;  // 256 chunks; the text takes 240 of them
+    const Text t(120, std::string(40, 'w'));
+    load(t);
+    block(Text(10, std::string(40, 'z')), PAST_MULTI);
+    Resave = LastChange{};
+    EXPECT_EQ(shown([] { EXPECT_EQ(blk_paste(5, 3, 0, LC_TYPED), -1); }), msg("buffer overflowed "));
+    EXPECT_EQ(text(), t);
+    EXPECT_EQ(Resave.cmd, 0u);
+    block(Text(3, std::string(40, 'z')), PAST_MULTI);  // this one fits
+    EXPECT_GE(blk_paste(5, 3, 0, LC_TYPED), 0);
+    EXPECT_EQ(text().size(), t.size() + 2);
+    bf_page_limit = BF_MAXPAGE;
+}
+
 TEST_F(ColCmd, ColumnInsertOfTheScreenEditor)
 {
     load({"ab     cd"});
