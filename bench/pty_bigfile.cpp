@@ -62,12 +62,8 @@ const pty_bench::SizedFile &source(size_t lines, size_t mib)
 // error set on state when it cannot.
 bool start(benchmark::State &state, const Peer &peer, const pty_bench::SizedFile &file, pty_bench::PtySession &s)
 {
-    if (file.path().empty()) {
-        state.SkipWithError("cannot make the test file");
-        return false;
-    }
-    if (!pty_bench::can_run(peer.argv.at(0))) {
-        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
+    if (std::string why = pty_bench::cannot_run(peer.argv.at(0), file); !why.empty()) {
+        state.SkipWithError(why.c_str());
         return false;
     }
     auto argv = peer.argv;

@@ -65,15 +65,10 @@ void add_command(std::vector<pty_bench::Step> &steps, const Peer &peer, const st
 // Whether peer can be run; sets an error on state when not.
 bool runnable(benchmark::State &state, const Peer &peer, const pty_bench::TestFile &source)
 {
-    if (source.path().empty()) {
-        state.SkipWithError("cannot make the test file");
-        return false;
-    }
-    if (!pty_bench::can_run(peer.argv.at(0))) {
-        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
-        return false;
-    }
-    return true;
+    std::string why = pty_bench::cannot_run(peer.argv.at(0), source);
+    if (!why.empty())
+        state.SkipWithError(why.c_str());
+    return why.empty();
 }
 
 // Runs one scenario on peer in the source's directory; false with an error set

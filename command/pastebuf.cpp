@@ -173,32 +173,23 @@ const char *put_buff2(int no, int32_t id)
 
 int get_buff(int no, std::span<char> dest, int mode, int n)
 {
-    if (mode == -1)
-        return Read_pos;
-    int32_t seq = 0;
-    const std::string_view *rec = find_record(no, mode, n, seq);
-    if (rec == nullptr)
-        return -2;
-    if (!dest.empty()) {
-        std::size_t len = std::min(rec->size(), dest.size() - 1);
-        std::memcpy(dest.data(), rec->data(), len);
+    std::string_view rec;
+    const int rc = get_buff(no, rec, mode, n);
+    if (rc == 0 && mode != -1 && !dest.empty()) {
+        std::size_t len = std::min(rec.size(), dest.size() - 1);
+        std::memcpy(dest.data(), rec.data(), len);
         dest[len] = '\0';
     }
-    Read_pos = seq + 1;
-    return 0;
+    return rc;
 }
 
 int get_buff(int no, std::string &dest, int mode, int n)
 {
-    if (mode == -1)
-        return Read_pos;
-    int32_t seq = 0;
-    const std::string_view *rec = find_record(no, mode, n, seq);
-    if (rec == nullptr)
-        return -2;
-    dest = *rec;
-    Read_pos = seq + 1;
-    return 0;
+    std::string_view rec;
+    const int rc = get_buff(no, rec, mode, n);
+    if (rc == 0 && mode != -1)
+        dest = rec;
+    return rc;
 }
 
 int get_buff(int no, std::string_view &dest, int mode, int n)
