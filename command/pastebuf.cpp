@@ -68,7 +68,11 @@ public:
                 blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
                 at_ = blocks_.back().get();
                 left_ = last_ = size;
-                mem_prepare();  // a big block is made ready at once, not page by page
+                // A buffer that has come to big blocks (a whole-file yank) has its
+                // heap growth made ready at once, not page by page; small buffers
+                // leave the heap's spare top alone.
+                if (size >= BLOCK_MAX)
+                    mem_prepare();
             }
             p = at_;
             at_ += n;
