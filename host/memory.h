@@ -8,9 +8,9 @@
 void mem_tune();
 // Makes heap memory taken since the last call ready for use; cheap when none was.
 void mem_prepare();
-// A fresh zero-filled block of n bytes (a multiple of 2 MB) aligned to 2 MB, for
-// huge pages where allowed when huge is set; never given back. Null when the system
-// has no memory.
+// A fresh zero-filled block of n bytes aligned to 2 MB, for huge pages where
+// allowed when huge is set (n then a multiple of 2 MB); never given back. Null when
+// the system has no memory.
 void *mem_chunk(std::size_t n, bool huge = true);
 // Faults in [p, p + n) of a block from mem_chunk with one call, instead of a page at a time.
 void mem_ready(void *p, std::size_t n);

@@ -6,6 +6,7 @@
 #include "search/wild.h"
 #include "store/mem.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -248,9 +249,18 @@ static std::string_view upto_nul(std::string_view s)
     return n == std::string_view::npos ? s : s.substr(0, n);
 }
 
+// What a single byte adds to a name's hash, times its place: an ASCII lower-case
+// letter counts as its upper case, any other byte as a signed char.
+static constexpr std::array<int8_t, 256> Hash_value = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<int8_t>(c >= 'a' && c <= 'z' ? c - 32 : static_cast<signed char>(c));
+    return t;
+}();
+
 // name_hash of a text without NUL: byte k (from 1) adds its value times k mod 256,
-// an ASCII lower-case letter as its upper case, a byte of a double-byte pair as it
-// is, any other byte as a signed char; summed modulo 2^16.
+// a byte of a double-byte pair as it is, any other as Hash_value says; summed
+// modulo 2^16.
 static uint16_t hash_of(std::string_view s)
 {
     unsigned h = 0, k = 1;
@@ -263,8 +273,7 @@ static uint16_t hash_of(std::string_view s)
             h += p[i + 1] * (k % 256);
             i += 2;
         } else {
-            const int v = c - 'a' < 26u ? static_cast<int>(c) - 32 : static_cast<signed char>(c);
-            h += static_cast<unsigned>(v * static_cast<int>(k % 256));
+            h += static_cast<unsigned>(Hash_value[c] * static_cast<int>(k % 256));
             ++i;
         }
     }

@@ -29,7 +29,8 @@ static std::size_t text_len(std::span<const char> s);
 static std::int32_t read_expanded(std::int32_t id, std::span<char> target);
 static int chunk_used(std::int32_t id);
 static int line_ok(std::int32_t id);
-static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len);
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::string_view &file,
+                      std::string_view &stored);
 static std::size_t reduce(std::string_view src, std::span<char> dst);
 static std::size_t plain_run(std::string_view s, std::size_t i);
 static void shift_anchors(int n, int d);
@@ -191,15 +192,14 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
-    std::size_t file_len = 0;
-    int len = store_form(text, buf, file_len);
-    if (len < 0)
+    std::string_view file, stored;
+    if (store_form(text, buf, file, stored) < 0)
         return -1;
-    std::int32_t id = bf_inscmd(after, std::string_view(buf.data(), len));
+    std::int32_t id = bf_inscmd(after, stored);
     if (id < 0)
         return store_full();
     Modify_flag = 1;
-    int rc = putlog(2, after, std::string_view(buf.data(), file_len), Edit_no);
+    int rc = putlog(2, after, file, Edit_no);
     if (n != -1)
         shift_anchors(n, 1);
     return rc < 0 ? -1 : id;
@@ -214,14 +214,13 @@ int update_data(std::int32_t id, std::string_view text)
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
-    std::size_t file_len = 0;
-    int len = store_form(text, buf, file_len);
-    if (len < 0)
+    std::string_view file, stored;
+    if (store_form(text, buf, file, stored) < 0)
         return -1;
-    if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0)
+    if (bf_chgcmd(id, stored) < 0)
         return store_full();
     Modify_flag = 1;
-    return putlog(1, id, std::string_view(buf.data(), file_len), Edit_no) < 0 ? -1 : 0;
+    return putlog(1, id, file, Edit_no) < 0 ? -1 : 0;
 }
 
 int edit_reserve(std::int32_t chunks)
@@ -313,17 +312,22 @@ static int line_ok(std::int32_t id)
     return chunk_used(p) && bf_next[static_cast<std::size_t>(p)] == id;
 }
 
-// The file form of a display-form text in buf; its stored length (an empty line is
-// one NUL), or -1 after a message when it is longer than a line may be.
-static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len)
+// The file form of a display-form text (in buf when bytes had to be left out) and
+// the form the store keeps (an empty line is one NUL); 0, or -1 after a message when
+// it is longer than a line may be.
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::string_view &file,
+                      std::string_view &stored)
 {
-    file_len = reduce(text, buf);
-    int len = static_cast<int>(file_len);
-    if (len >= LINE_SIZE - 1) {
+    if (plain_run(text, 0) == text.size())
+        file = text;  // nothing that only shapes the screen: the text is its own file form
+    else
+        file = std::string_view(buf.data(), reduce(text, buf));
+    if (file.size() >= static_cast<std::size_t>(LINE_SIZE - 1)) {
         prog_error();
         return -1;
     }
-    return len == 0 ? 1 : len;
+    stored = file.empty() ? std::string_view("", 1) : file;
+    return 0;
 }
 
 // Moves the current file's marks and error-list anchors for a line inserted or deleted at n.
