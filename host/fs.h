@@ -2,13 +2,16 @@
 // modification time of a path, and the path of the running executable.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 // Kinds of a path as path_kind reports them.
-constexpr int FS_NONE = 0;  // does not exist (or cannot be looked up)
-constexpr int FS_FILE = 1;  // exists and is not a directory
-constexpr int FS_DIR = 2;   // a directory
+constexpr int FS_NONE = 0;     // does not exist
+constexpr int FS_FILE = 1;     // a regular file
+constexpr int FS_DIR = 2;      // a directory
+constexpr int FS_SPECIAL = 3;  // a FIFO, a device or a socket: never read as text
+constexpr int FS_UNSEEN = 4;   // cannot be looked up (a directory on the way without search permission)
 
 // The absolute form of name: joined to the current directory when relative, then
 // "." and ".." parts and repeated '/' removed (the file need not exist).
@@ -16,9 +19,21 @@ std::string full_path(std::string_view name);
 // 1 when the two names are one file: equal absolute forms, or, when both exist,
 // the same device and inode; else 0.
 int same_file(std::string_view a, std::string_view b);
-// FS_NONE, FS_FILE or FS_DIR for the path (symbolic links followed).
+// The kind of the path (symbolic links followed): FS_NONE ... FS_UNSEEN.
 int path_kind(std::string_view path);
+// Opens a regular file for reading without ever blocking on what it is: a FIFO, a
+// device or a socket is not even opened. The stream, or null with kind telling why
+// (FS_NONE, FS_DIR, FS_SPECIAL, or FS_UNSEEN when it cannot be opened).
+std::FILE *open_text_file(std::string_view path, int &kind);
 // Modification time of the path in seconds; -1 when it cannot be looked up.
 std::int64_t file_mtime(std::string_view path);
+// The file a name stands for: the end of its chain of symbolic links, which need
+// not exist yet (a dangling link is written through); the name itself when it is
+// no link; "" for a loop of links.
+std::string link_target(std::string_view name);
+// Gives the open file fd the owner, group, permission bits and extended
+// attributes (ACLs included, and no others) of the existing file from; 0, or -1
+// when one of them cannot be given by this user.
+int copy_attributes(int fd, std::string_view from);
 // Path of the running executable (/proc/self/exe, else argv0 as given).
 std::string exe_path(const char *argv0);
