@@ -256,7 +256,10 @@ static int x_line(int csr, std::int32_t id, int n, bool first, Tally &tl)
     set_buf_info(BUF_COMMON, 0, get_cutlen(t, s, e), BLK_FROM_X);
     bool after_mark = s > 0 && t[static_cast<std::size_t>(s - 1)] == DISP_MARK;
     t.erase(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1));
-    update_data(id, t);
+    if (update_data(id, t) < 0) {
+        tl.stopped = true;
+        return -1;
+    }
     if (tl.changed++ == 0) {
         tl.first = n;
         tl.pos = f0;
@@ -345,9 +348,8 @@ static int i_line(int col, const char *expr, int csr, std::string_view text, std
         return -1;
     }
     int p = insert_at(t, pos, text);
-    if (p < 0)
+    if (p < 0 || update_data(id, t) < 0)  // a full store leaves the line as it was
         return -1;
-    update_data(id, t);
     if (tl.changed++ == 0) {
         tl.first = n;
         tl.pos = p;
@@ -365,11 +367,10 @@ int col_insert(int line, int pos, std::string_view text, int mode)
         return program_error();
     std::string old = t;
     int p = insert_at(t, std::max(pos, 0), text);
-    if (p < 0)
+    if (p < 0 || update_data(id, t) < 0)  // a full store leaves the line as it was
         return -1;
     if (mode == LC_TYPED)
         note_one(line, id, old);
-    update_data(id, t);
     show_line(line);
     set_csr(mode == LC_TYPED ? p : pos);
     return 0;
@@ -403,8 +404,9 @@ int u_cmd(Cmd_env &env)
         errmsg("too long data found ");
         return -1;
     }
+    if (update_data(id, t) < 0)  // a full store leaves the line as it was
+        return -1;
     note_one(n, id, old);
-    update_data(id, t);
     Cmd.fill_pos = s;
     show_line(n);
     set_csr(s);
@@ -467,7 +469,10 @@ static int f_line(int csr, std::string_view str, std::int32_t id, int n, Tally &
         tl.stopped = true;
         return -1;
     }
-    update_data(id, t);
+    if (update_data(id, t) < 0) {
+        tl.stopped = true;
+        return -1;
+    }
     Cmd.fill_pos = s;
     if (tl.changed++ == 0) {
         tl.first = n;
@@ -638,8 +643,7 @@ static int put_row(const std::string &row, std::int32_t id, int n, int col, cons
     }
     if (insert_at(t, pos, part) < 0)
         return -1;
-    update_data(id, t);
-    return 0;
+    return update_data(id, t) < 0 ? -1 : 0;
 }
 
 // ---- Block paste -------------------------------------------------------------
