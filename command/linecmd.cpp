@@ -56,7 +56,6 @@ static int program_error();
 static int bad_first(int first);
 static std::int32_t line_id(int n);
 static std::int32_t after_id(int n);
-static std::int32_t ins_line(std::int32_t after, std::string_view text, int n);
 static int insert_records(int target, int no, std::int32_t &first_id, bool &cut);
 static int reserve_records(int no, std::int32_t gone);
 static int paste_retrieve(int target);
@@ -459,9 +458,7 @@ static std::int32_t after_id(int n)
     return n <= 1 ? BF_FIRSTLINE : line_id(n - 1);
 }
 
-// Inserts the text after `after` as line n, keeping Total_lines equal to the lines
-// stored also when the journal failed; the new id, or -1 (message shown).
-static std::int32_t ins_line(std::int32_t after, std::string_view text, int n)
+std::int32_t ins_line(std::int32_t after, std::string_view text, int n)
 {
     const std::int32_t used = bf_nchunk - bf_nfree;
     std::int32_t id = insert_data(after, text, n);
