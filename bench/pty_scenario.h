@@ -97,8 +97,6 @@ public:
     size_t total_bytes() const { return total_; }
     // Whether the program has not been seen to exit.
     bool running() const { return pid_ > 0; }
-    // Process id of the program, -1 once it has ended.
-    pid_t pid() const { return pid_; }
     // Changes the time limit of the steps and the exit that follow.
     void set_limit(std::chrono::milliseconds limit) { opt_.limit = limit; }
     // The program's process id, -1 when it has ended.
