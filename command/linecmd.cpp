@@ -17,6 +17,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
+#include "host/fname.h"
 #include "host/fs.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
@@ -603,7 +604,7 @@ static int r_check(int from, int to, std::string_view code, std::string_view nam
         fmt = "\"%s\f: file not found ";
     else if (kind == FS_DIR)
         fmt = "\"%s\f: directory ";
-    else if ((f.fp = std::fopen(f.name.c_str(), "rb")) == nullptr)
+    else if ((f.fp = fopen_name(f.name, "rb")) == nullptr)
         fmt = "\"%s\f: cannot open ";
     if (fmt != nullptr) {
         errmsg(msgf(fmt, f.name.c_str()));

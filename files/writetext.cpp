@@ -21,6 +21,7 @@
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "host/fname.h"
 #include "host/fs.h"
 #include "screen/message.h"
 #include "store/journal.h"
@@ -39,6 +40,7 @@ static constexpr std::size_t OUT_CHUNK = 1 << 16;
 // Where the text goes.
 struct Target {
     std::string name;       // as the user named it (quotes removed); shown in messages
+    std::string sys;        // the name as the system knows it
     bool own = false;       // the file of the current record
     bool append = false;    // ">>": added at the end
     bool exists = false;    // the name exists
@@ -220,7 +222,8 @@ static int set_target(const Edinf_rec &r, std::string_view name, bool append, bo
 static int check_target(const Edinf_rec &r, bool bang, Target &t)
 {
     const char *nm = t.name.c_str();
-    t.exists = stat(nm, &t.st) == 0;
+    t.sys = sys_name(t.name);
+    t.exists = stat(t.sys.c_str(), &t.st) == 0;
     std::string msg;
     if (t.exists && S_ISDIR(t.st.st_mode))
         msg = msgf("\"%s\f: directory ", nm);
@@ -244,7 +247,7 @@ static int check_target(const Edinf_rec &r, bool bang, Target &t)
 // root included, as a read-only attribute would.
 static bool writable(const Target &t)
 {
-    return (t.st.st_mode & 0222) != 0 && access(t.name.c_str(), W_OK) == 0;
+    return (t.st.st_mode & 0222) != 0 && access(t.sys.c_str(), W_OK) == 0;
 }
 
 // ---- Writing ----
@@ -321,10 +324,10 @@ static int convert(int code, std::string_view text, std::string &out)
 // Opens the output for the target; 0, or -1 (nothing has changed on disk).
 static int sink_open(const Target &t, Sink &s)
 {
-    s.path = t.name;
+    s.path = t.sys;
     if (t.append) {
         s.append = true;
-        s.fd = open(t.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        s.fd = open(t.sys.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         struct stat st {};
         if (s.fd >= 0 && fstat(s.fd, &st) == 0) {
             s.size0 = st.st_size;
@@ -337,7 +340,7 @@ static int sink_open(const Target &t, Sink &s)
     }
     if (t.exists && !S_ISREG(t.st.st_mode)) {
         // A device or a pipe is written as it is; it cannot be replaced.
-        s.fd = open(t.name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        s.fd = open(t.sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return s.fd >= 0 ? 0 : -1;
     }
     return sink_temp(t, s);
@@ -349,7 +352,7 @@ static int sink_temp(const Target &t, Sink &s)
 {
     if (t.exists) {
         std::array<char, PATH_MAX> real{};
-        if (realpath(t.name.c_str(), real.data()) == nullptr)
+        if (realpath(t.sys.c_str(), real.data()) == nullptr)
             return -1;
         s.path = real.data();
     }

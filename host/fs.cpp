@@ -1,11 +1,14 @@
 // File-system queries on POSIX: stat, getcwd and /proc/self/exe.
 #include "host/fs.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
+
+#include "host/fname.h"
 
 static std::string current_dir();
 static int stat_path(std::string_view path, struct stat &st);
@@ -14,7 +17,7 @@ std::string full_path(std::string_view name)
 {
     std::string joined;
     if (name.empty() || name.front() != '/') {
-        joined = current_dir();
+        joined = sjis_name(current_dir());
         joined += '/';
     }
     joined += name;
@@ -83,6 +86,31 @@ std::string exe_path(const char *argv0)
     return argv0 != nullptr ? std::string(argv0) : std::string();
 }
 
+int read_dir(std::string_view dir, std::vector<Dir_entry> &out)
+{
+    std::string sys = sys_name(dir.empty() ? std::string_view(".") : dir);
+    DIR *d = opendir(sys.c_str());
+    if (d == nullptr)
+        return -1;
+    while (const dirent *e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st {};
+        std::string path = sys + '/' + std::string(n);
+        int kind = stat(path.c_str(), &st) != 0 ? FS_NONE : S_ISDIR(st.st_mode) ? FS_DIR : FS_FILE;
+        out.push_back({sjis_name(n), kind});
+    }
+    closedir(d);
+    return 0;
+}
+
+int is_regular_file(std::string_view path)
+{
+    struct stat st {};
+    return stat_path(path, st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
 // The current directory; "/" when it cannot be had (removed meanwhile).
 static std::string current_dir()
 {
@@ -100,6 +128,5 @@ static int stat_path(std::string_view path, struct stat &st)
 {
     if (path.empty())
         return -1;
-    std::string p(path);
-    return stat(p.c_str(), &st);
+    return stat(sys_name(path).c_str(), &st);
 }

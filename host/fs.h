@@ -1,9 +1,11 @@
 // File-system queries of the host: absolute paths, file identity, the kind and
-// modification time of a path, and the path of the running executable.
+// modification time of a path, and the path of the running executable. Paths are
+// names as mivo keeps them (Shift-JIS); they meet the system through host/fname.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Kinds of a path as path_kind reports them.
 constexpr int FS_NONE = 0;  // does not exist (or cannot be looked up)
@@ -22,3 +24,14 @@ int path_kind(std::string_view path);
 std::int64_t file_mtime(std::string_view path);
 // Path of the running executable (/proc/self/exe, else argv0 as given).
 std::string exe_path(const char *argv0);
+
+// One entry of a directory: its name as mivo keeps it and its kind.
+struct Dir_entry {
+    std::string name;
+    int kind;  // FS_FILE or FS_DIR (FS_NONE when it cannot be looked up)
+};
+// The entries of a directory, "." and ".." left out, in the order the system gives
+// them; 0, or -1 when it cannot be read.
+int read_dir(std::string_view dir, std::vector<Dir_entry> &out);
+// 1 when the path names a regular file (symbolic links followed), else 0.
+int is_regular_file(std::string_view path);
