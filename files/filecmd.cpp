@@ -790,14 +790,18 @@ static std::string quoted_arg(std::string_view name)
     return n.find(' ') == std::string::npos && n.find('\t') == std::string::npos ? n : "\"" + n + "\"";
 }
 
-// Asks "page (p/n/No./q): " on the message line and reads the answer.
+// Asks "page (p/n/No./q): " on the message line and reads the answer. An error
+// about the last answer stays in front of the question until the next one.
 static Answer page_answer()
 {
     for (;;) {
-        display(1 - DATA_POS, Scr_size, PAGE_PROMPT);
+        int col = Error_out == 1 ? errmsg_size() + 2 : 1;
+        display(col - DATA_POS, Scr_size, PAGE_PROMPT);
         line_clr();
         std::array<char, PAGE_ANSWER_MAX + 2> buf{};
-        int rc = getstr(buf, static_cast<int>(PAGE_PROMPT.size()) + 1, PAGE_ANSWER_MAX + 2, 2, 0);
+        int rc = getstr(buf, col + static_cast<int>(PAGE_PROMPT.size()), PAGE_ANSWER_MAX + 2, 2, 0);
+        if (Error_out == 1)
+            clr_errmsg();
         if (rc == PREV_PAGE)
             return {'p'};
         if (rc == NEXT_PAGE)

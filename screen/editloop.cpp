@@ -301,8 +301,11 @@ static int key_find(int key)
     const std::int32_t id = Edit_id;
     const int col = csr_position();
     Find_pos out;
+    const int start = Edit_no;
     const int rc = key == FIND_BRA ? find_bra_key(cur, id, csr_line_no(), col, out)
                                    : find_key(key, cur, id, csr_line_no(), col, find_input, find_load, out);
+    if (Edit_no != start)
+        Edit_prev = start;  // the search ended in another file
     if (rc == 0 || out.reloaded)
         find_place(out);
     if ((key == FIND_FWD || key == FIND_BAK) && Error_out == 0)
@@ -366,14 +369,11 @@ static int find_load(int n)
         cur->line = csr_line_no();
         cur->column = static_cast<std::int16_t>(csr_position());
     }
-    const int prev = Edit_no;
     set_edinf(n);
     Edit_no = n;
     reset_edit_line();
     if (set_text(n, 0) != 0)
         return -1;
-    if (n != prev)
-        Edit_prev = prev;
     Edinf_rec *rec = edinf_at(n);
     rec->state = ST_SHOWN;
     Loop_name = Ed_file;
