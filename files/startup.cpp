@@ -94,6 +94,7 @@ void set_keyfil(const char *argv0)
 int get_args(int argc, const char *const *argv)
 {
     Pending p;
+    Ro_sticky = 0;
     int failed = 0;
     int files_seen = 0;
     for (int i = 1; i < argc; i++) {

@@ -4,15 +4,11 @@
 // search over all files.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/fake_opener.h"
 #include "support/harness.h"
 
 namespace {
@@ -61,33 +57,6 @@ bool rang(const harness::Result &r)
 
 // The l list.
 harness::Keys list_l() { return cmd("l"); }
-
-// An xdg-open of the test's own on PATH while it lives: the open command then runs
-// the script, with the file name as $1.
-class FakeOpener {
-public:
-    explicit FakeOpener(const std::string &script)
-    {
-        char tmpl[] = "/tmp/mivo-opener-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::string path = dir_ + "/xdg-open";
-        std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
-        chmod(path.c_str(), 0755);
-        const char *old = std::getenv("PATH");
-        old_path_ = old ? old : "";
-        setenv("PATH", (dir_ + ":" + old_path_).c_str(), 1);
-    }
-    ~FakeOpener()
-    {
-        setenv("PATH", old_path_.c_str(), 1);
-        std::filesystem::remove_all(dir_);
-    }
-    FakeOpener(const FakeOpener &) = delete;
-    FakeOpener &operator=(const FakeOpener &) = delete;
-
-private:
-    std::string dir_, old_path_;
-};
 
 // An opener that rewrites the file it is given, as another program would, with
 // another modification time.
@@ -419,6 +388,49 @@ TEST(Switch, DirectoryListingPages)
         k = k + keys("CSR_DOWN");
     r = run(k, {"t01.txt"}, files);
     EXPECT_TRUE(harness::region(r.screen, 1, 8, {"> 47 t47.txt"})) << r.screen.dump();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Japanese file names in a UTF-8 terminal ----
+
+TEST(Switch, JapaneseFileNames)
+{
+    const std::string nihongo = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt";  // 日本語.txt
+    const std::string shinki = "\xe6\x96\xb0\xe8\xa6\x8f.txt";               // 新規.txt
+    const std::string kizon = "\xe6\x97\xa2\xe5\xad\x98.txt";                // 既存.txt
+    std::map<std::string, std::string> files = {{nihongo, "n1\n"}, {kizon, "k1\nk2\n"}};
+    // Started on a Japanese name: shown as such; another is read with r and the
+    // text written under a third name typed on the command line.
+    auto r = run(cmd("r " + kizon) + cmd("w " + shinki), {nihongo}, files);
+    EXPECT_EQ(file(r, shinki), "k1\nk2\nn1\n");
+    EXPECT_EQ(msg(r), "\"" + shinki + "\" 4 lines written") << r.screen.dump();
+    r = run({}, {nihongo}, files);
+    EXPECT_EQ(msg(r), "\"" + nihongo + "\" 2 lines");
+    // L lists them readably and opens the one chosen; n and l take the names too.
+    r = run(cmd("L"), {nihongo}, files);
+    EXPECT_TRUE(rows(r.screen, 1, {"       >  1 " + kizon, "          2 " + nihongo, ""})) << r.screen.dump();
+    r = run(cmd("L") + keys("Enter") + list_l(), {nihongo}, files);
+    EXPECT_TRUE(rows(r.screen, 1, {"  1   " + nihongo, "  2   " + kizon, ""})) << r.screen.dump();
+    r = run(cmd("n " + kizon) + cmd("1,1d") + cmd("w"), {nihongo}, files);
+    EXPECT_EQ(file(r, kizon), "k2\n");
+    // new under a Japanese name creates it under its UTF-8 name.
+    r = run(cmd("new " + shinki) + cmd("1,1y") + cmd("p") + cmd("w"), {nihongo}, files);
+    EXPECT_NE(file(r, shinki), "<none>");
+}
+
+// A name on disk without a Shift-JIS form (Hangul) is still opened and written
+// under its own bytes.
+TEST(Switch, NameWithoutShiftJisForm)
+{
+    const std::string hangul = "\xed\x95\x9c.txt";
+    auto r = run(cmd("1,1d") + cmd("w"), {hangul}, {{hangul, "h1\nh2\n"}});
+    EXPECT_EQ(file(r, hangul), "h2\n") << r.screen.dump();
+    r = run(cmd("L") + keys(lit("2"), "Enter") + cmd("1,1d") + cmd("w"), {"a.txt"},
+            {{"a.txt", "a\n"}, {hangul, "h1\nh2\n"}});
+    EXPECT_EQ(file(r, hangul), "h2\n");
 }
 
 }  // namespace
