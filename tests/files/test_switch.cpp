@@ -284,6 +284,21 @@ TEST(Switch, ListedFileThatIsNoLongerTextIsDropped)
     EXPECT_TRUE(rows(r.screen, 1, {"  1   b.txt", "  2   c.txt", ""})) << r.screen.dump();
 }
 
+TEST(Switch, ChoiceThatFailsToReadComesBackToTheList)
+{
+    // e.txt passes the text check but is no EUC: reading it fails after the choice.
+    auto files = Three;
+    files["e.txt"] = "ok\n\x8f\xa1\n";
+    const harness::Keys choose = list_l() + keys(lit("2"), "Enter");
+    auto r = run(choose, {"a.txt", "-E", "e.txt"}, files);
+    EXPECT_EQ(msg(r), "2: \"\": error code found OK ?") << r.screen.dump();
+    r = run(choose + keys(lit("x")), {"a.txt", "-E", "e.txt"}, files);
+    EXPECT_TRUE(rows(r.screen, 1, {"  1   a.txt", ""})) << r.screen.dump();
+    EXPECT_EQ(msg(r), "page (p/n/No./q):");
+    r = run(choose + keys(lit("x"), lit("q"), "Enter"), {"a.txt", "-E", "e.txt"}, files);
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:a1"})) << r.screen.dump();
+}
+
 TEST(Switch, SearchOverAllFiles)
 {
     auto files = Three;
