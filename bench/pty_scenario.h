@@ -98,6 +98,9 @@ public:
     bool running() const { return pid_ > 0; }
     // Changes the time limit of the steps and the exit that follow.
     void set_limit(std::chrono::milliseconds limit) { opt_.limit = limit; }
+    // Gives the terminal a new size, which signals the program (SIGWINCH); 0, or
+    // -1. A step with no keys then waits for its redraw.
+    int resize(int rows, int cols);
 
 private:
     enum class State { Busy, Idle, Unknown, Ended };
@@ -209,6 +212,14 @@ inline int PtySession::start(const std::vector<std::string> &argv, const PtyOpti
         _exit(127);
     }
     return pid_ > 0 ? 0 : -1;
+}
+
+inline int PtySession::resize(int rows, int cols)
+{
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    return master_ >= 0 && ioctl(master_, TIOCSWINSZ, &ws) == 0 ? 0 : -1;
 }
 
 inline int PtySession::send(std::string_view keys)

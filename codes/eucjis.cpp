@@ -4,6 +4,8 @@
 
 #include "codes/sjis.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char ESC = 0x1B;
@@ -21,6 +23,9 @@ constexpr std::array<std::string_view, 3> SEQ_REFUSED = {"\x1B$@", "\x1B$D", "\x
 
 static unsigned euc_to_sjis(unsigned c);
 static long sjis_to_euc(unsigned c);
+static long sjis_code_to_euc(unsigned c);
+static bool row_in_runs(unsigned row);
+static unsigned jis_to_sjis(unsigned j1, unsigned j2);
 static void put_code(std::string &out, std::uint32_t code);
 static void put_byte(std::string &out, int b);
 static void jis_pair(std::string &out, unsigned char j1, unsigned char j2);
@@ -42,16 +47,20 @@ int euctosj(std::string_view line, std::string &out)
         std::uint32_t c = 0;
         for (std::size_t k = 0; k < n; k++)
             c = c << 8 | static_cast<unsigned char>(line[i + k]);
+        std::uint32_t sjis = 0;
         if (n == 2) {
-            put_code(out, euc_to_sjis(c));
+            sjis = euc_to_sjis(c);
         } else {
             std::size_t k = 0;
             while (euc2sj_3[k].euc != 0 && euc2sj_3[k].euc != c)
                 k++;
-            if (euc2sj_3[k].euc == 0)
-                return -1;
-            put_code(out, euc2sj_3[k].sjis);
+            sjis = euc2sj_3[k].sjis;
         }
+        // A code that would not be written back as itself is refused rather than
+        // read as another character.
+        if (sjis == 0 || sjis_code_to_euc(sjis) != static_cast<long>(c))
+            return -1;
+        put_code(out, sjis);
         i += n;
     }
     return 0;
@@ -70,15 +79,7 @@ int sjtoeuc(std::string_view line, std::string &out)
         // A lead byte that ends the line stands alone, and has no EUC form.
         std::size_t n = is_kana_byte(b) || i + 1 == line.size() ? 1 : 2;
         unsigned c = n == 1 ? b : (b << 8 | static_cast<unsigned char>(line[i + 1]));
-        long euc = -1;
-        if (c >= 0xFA40) {
-            std::size_t k = 0;
-            while (euc2sj_3[k].euc != 0 && euc2sj_3[k].sjis != c)
-                k++;
-            euc = euc2sj_3[k].euc != 0 ? static_cast<long>(euc2sj_3[k].euc) : -1;
-        } else {
-            euc = sjis_to_euc(c);
-        }
+        long euc = sjis_code_to_euc(c);
         if (euc < 0)
             return -1;
         put_code(out, static_cast<std::uint32_t>(euc));
@@ -174,31 +175,47 @@ void sj2jis(std::array<unsigned char, 2> &c)
     c[1] = static_cast<unsigned char>(j2 & 0xFF);
 }
 
-// Shift-JIS code of the two-byte EUC code c, through the last run starting at or
-// below it. Codes below the first run or beyond the last one stay as they are.
+// Shift-JIS code of the two-byte EUC code c. A code of the JIS X 0213 plane-1 rows
+// that the runs leave out goes by the row/cell arithmetic; any other goes through
+// the last run starting at or below it, and one below the first run or beyond the
+// last stays as it is.
 static unsigned euc_to_sjis(unsigned c)
 {
-    std::size_t k = 0;
-    while (euc2sj[k].euc != 0 && euc2sj[k].euc <= c)
-        k++;
-    if (k == 0 || (euc2sj[k].euc == 0 && c > euc2sj[k - 1].euc))
+    unsigned e1 = c >> 8;
+    unsigned e2 = c & 0xFF;
+    if (e1 >= 0xA1 && e1 <= 0xFE && e2 >= 0xA1 && e2 <= 0xFE && !row_in_runs(e1 - 0xA0))
+        return jis_to_sjis(e1 - 0x80, e2 - 0x80);
+    std::span<const EucPair> runs = euc2sj.first(euc2sj.size() - 1);
+    auto it = std::upper_bound(runs.begin(), runs.end(), c,
+                               [](unsigned v, const EucPair &p) { return v < p.euc; });
+    if (it == runs.begin() || (it == runs.end() && c > runs.back().euc))
         return c;
-    const EucPair &p = euc2sj[k - 1];
-    return p.sjis + (c - p.euc);
+    --it;
+    return it->sjis + (c - it->euc);
 }
 
-// EUC code of the Shift-JIS code c (below 0xFA40), or -1 when it has none: past the
-// last run (the user-defined area), or a code that is no character of any run, which
-// shows as an EUC code with a byte outside 0xA1-0xFE or one that reads back otherwise.
+// EUC code of the Shift-JIS code c (below 0xFA40), or -1 when it has none. A code of
+// a plane-1 row that the runs leave out goes by the row/cell arithmetic. Otherwise
+// the last run starting at or below it gives it; past the last run (the user-defined
+// area) there is none, nor for a code that is no character of any run, which shows
+// as an EUC code with a byte outside 0xA1-0xFE or one that reads back otherwise.
 static long sjis_to_euc(unsigned c)
 {
-    std::size_t k = 0;
-    while (euc2sj[k].euc != 0 && euc2sj[k].sjis <= c)
-        k++;
-    if (k == 0 || (euc2sj[k].euc == 0 && c != euc2sj[k - 1].sjis))
+    auto lead = static_cast<unsigned char>(c >> 8);
+    auto trail = static_cast<unsigned char>(c & 0xFF);
+    if (lead <= 0xEF && is_lead_byte(lead) && is_trail_byte(trail)) {
+        std::array<unsigned char, 2> j = {lead, trail};
+        sj2jis(j);
+        if (!row_in_runs(j[0] - 0x20u))
+            return static_cast<long>((j[0] + 0x80u) << 8 | (j[1] + 0x80u));
+    }
+    std::span<const EucPair> runs = euc2sj.first(euc2sj.size() - 1);
+    auto it = std::upper_bound(runs.begin(), runs.end(), c,
+                               [](unsigned v, const EucPair &p) { return v < p.sjis; });
+    if (it == runs.begin() || (it == runs.end() && c != runs.back().sjis))
         return -1;
-    const EucPair &p = euc2sj[k - 1];
-    unsigned euc = p.euc + (c - p.sjis);
+    --it;
+    unsigned euc = it->euc + (c - it->sjis);
     if (c < 0x100)
         return is_kana_byte(static_cast<unsigned char>(c)) ? static_cast<long>(euc) : -1;
     unsigned e1 = euc >> 8;
@@ -206,6 +223,46 @@ static long sjis_to_euc(unsigned c)
     if (e1 < 0xA1 || e1 > 0xFE || e2 < 0xA1 || e2 > 0xFE || euc_to_sjis(euc) != c)
         return -1;
     return static_cast<long>(euc);
+}
+
+// EUC code the Shift-JIS code c (a byte from 0x80, or lead * 256 + trail) is written
+// as: the IBM extension codes from their table, the rest from the runs; -1 for none.
+static long sjis_code_to_euc(unsigned c)
+{
+    if (c < 0xFA40)
+        return sjis_to_euc(c);
+    std::size_t k = 0;
+    while (euc2sj_3[k].euc != 0 && euc2sj_3[k].sjis != c)
+        k++;
+    return euc2sj_3[k].euc != 0 ? static_cast<long>(euc2sj_3[k].euc) : -1;
+}
+
+// Whether the runs of euc2sj cover the JIS row (1-94). The rows they leave out are
+// the ones JIS X 0208 leaves empty (9-12, 14, 15, 85-88, 93, 94), which JIS X 0213
+// fills.
+static bool row_in_runs(unsigned row)
+{
+    static const std::array<bool, 95> covered = [] {
+        std::array<bool, 95> rows{};
+        for (const EucPair &p : euc2sj)
+            if (p.euc >= 0xA1A1)
+                rows[(p.euc >> 8) - 0xA0u] = true;
+        return rows;
+    }();
+    return row < covered.size() && covered[row];
+}
+
+// Shift-JIS code of the JIS pair j1, j2 by the row/cell arithmetic, low eight bits
+// of each byte.
+static unsigned jis_to_sjis(unsigned j1, unsigned j2)
+{
+    int s1 = ((static_cast<int>(j1) - 0x21) >> 1) + 0x81;     // rounded down, also below 0x21
+    if (s1 > 0x9F)
+        s1 += 0x40;
+    int s2 = static_cast<int>(j2) + ((j1 & 1) ? 0x1F : 0x7D);
+    if (s2 >= 0x7F)
+        s2++;
+    return static_cast<unsigned>(s1 & 0xFF) << 8 | static_cast<unsigned>(s2 & 0xFF);
 }
 
 // Writes a code as one, two or three bytes, most significant first.
@@ -233,14 +290,9 @@ static void jis_pair(std::string &out, unsigned char j1, unsigned char j2)
         out += ' ';
         return;
     }
-    int s1 = ((j1 - 0x21) >> 1) + 0x81;     // rounded down, also below 0x21
-    if (s1 > 0x9F)
-        s1 += 0x40;
-    int s2 = j2 + ((j1 & 1) ? 0x1F : 0x7D);
-    if (s2 >= 0x7F)
-        s2++;
-    put_byte(out, s1);
-    put_byte(out, s2);
+    unsigned sjis = jis_to_sjis(j1, j2);
+    put_byte(out, static_cast<int>(sjis >> 8));
+    put_byte(out, static_cast<int>(sjis));
 }
 
 // Writes the escape sequence that switches from mode to want, if they differ.

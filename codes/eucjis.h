@@ -1,6 +1,9 @@
 // Conversion of whole lines between Shift-JIS and the EUC and JIS (ISO-2022-JP)
 // codes, for files kept on disk in those codes. EUC goes through two fixed tables of
-// code runs and IBM extension codes; JIS is pure arithmetic plus escape sequences.
+// code runs and IBM extension codes; the JIS X 0213 plane-1 rows that the runs leave
+// out (EUC-JIS-2004 files use them) go by the row/cell arithmetic both ways. An EUC
+// code is read only when it is written back as itself, so that saving never turns a
+// character into another. JIS is pure arithmetic plus escape sequences.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -25,7 +28,8 @@ extern const std::span<const EucPair> euc2sj;
 // The Shift-JIS codes 0xFA40-0xFC4B with their EUC codes, in Shift-JIS order, ended by zeros.
 extern const std::span<const Euc3Pair> euc2sj_3;
 
-// EUC line to Shift-JIS into out; -1 at an unknown three-byte code or a code cut by the line end.
+// EUC line to Shift-JIS into out; -1 at a code that would not be written back as itself
+// (an unknown three-byte code, a byte outside the code ranges) or one cut by the line end.
 int euctosj(std::string_view line, std::string &out);
 // Shift-JIS line to EUC into out; -1 at a code with no EUC form, out holds what came before.
 int sjtoeuc(std::string_view line, std::string &out);

@@ -7,32 +7,17 @@
 // Bytes taken or given by the last unicode2sjis / sjis2unicode call.
 int unicode_len = 0;
 
-namespace {
-
-// One UTF-8 character read from a line: its code point and length. A character
-// that is not well formed has ok false and length 1.
-struct Utf8Char {
-    std::uint32_t code;
-    int len;
-    bool ok;
-};
-
-} // namespace
-
-static Utf8Char utf8_decode(std::string_view s);
-static int bisect(std::span<const UniPair> tbl, std::uint32_t key, bool by_sjis);
 static void put_sjis(std::string &out, std::uint32_t sjis);
-static void put_utf8(std::string &out, std::uint32_t code);
 static int sj_index(std::string_view s, std::size_t i, std::size_t &n);
 
 int uni_search(std::uint32_t code)
 {
-    return bisect(unicodeTbl, code, false);
+    return pair_search(unicodeTbl, code, false);
 }
 
 int sj_search(std::uint32_t sjis)
 {
-    return bisect(unicodeTbl2, sjis, true);
+    return pair_search(unicodeTbl2, sjis, true);
 }
 
 int unitosj(std::string_view line, std::string &out)
@@ -83,7 +68,7 @@ unsigned unicode2sjis(std::string_view s)
     unicode_len = 0;
     if (s.empty())
         return NO_SJIS;
-    Utf8Char c = utf8_decode(s);
+    Utf8Char c = utf8_char(s);
     unicode_len = c.len;
     if (!c.ok)
         return NO_SJIS;
@@ -120,23 +105,7 @@ std::string sjis2unicode(std::string_view s)
 // A sequence whose continuation bytes are missing or wrong, or that spells a code
 // point in more bytes than needed (which could smuggle in control bytes), is
 // refused rather than read as some other character.
-// The unicodeTbl2 entry of the Shift-JIS character at s[i] (a byte of 0x80 or
-// more) and its length in n; -1 for a lead byte cut off by the end or no pair.
-static int sj_index(std::string_view s, std::size_t i, std::size_t &n)
-{
-    auto b = static_cast<unsigned char>(s[i]);
-    std::uint32_t sjis = b;
-    n = 1;
-    if (!is_kana_byte(b)) {
-        if (i + 1 >= s.size())
-            return -1;
-        sjis = b << 8 | static_cast<unsigned char>(s[i + 1]);
-        n = 2;
-    }
-    return sj_search(sjis);
-}
-
-static Utf8Char utf8_decode(std::string_view s)
+Utf8Char utf8_char(std::string_view s)
 {
     auto b = static_cast<unsigned char>(s[0]);
     int len = 1;
@@ -162,7 +131,7 @@ static Utf8Char utf8_decode(std::string_view s)
 }
 
 // Bounds 0 and size - 1; the search ends without a pair when they cross.
-static int bisect(std::span<const UniPair> tbl, std::uint32_t key, bool by_sjis)
+int pair_search(std::span<const UniPair> tbl, std::uint32_t key, bool by_sjis)
 {
     int lo = 0;
     int hi = static_cast<int>(tbl.size()) - 1;
@@ -180,14 +149,7 @@ static int bisect(std::span<const UniPair> tbl, std::uint32_t key, bool by_sjis)
     return -1;
 }
 
-static void put_sjis(std::string &out, std::uint32_t sjis)
-{
-    if (sjis >= 0x100)
-        out += static_cast<char>(sjis >> 8);
-    out += static_cast<char>(sjis & 0xFF);
-}
-
-static void put_utf8(std::string &out, std::uint32_t code)
+void put_utf8(std::string &out, std::uint32_t code)
 {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -204,4 +166,27 @@ static void put_utf8(std::string &out, std::uint32_t code)
         out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
         out += static_cast<char>(0x80 | (code & 0x3F));
     }
+}
+
+// The unicodeTbl2 entry of the Shift-JIS character at s[i] (a byte of 0x80 or
+// more) and its length in n; -1 for a lead byte cut off by the end or no pair.
+static int sj_index(std::string_view s, std::size_t i, std::size_t &n)
+{
+    auto b = static_cast<unsigned char>(s[i]);
+    std::uint32_t sjis = b;
+    n = 1;
+    if (!is_kana_byte(b)) {
+        if (i + 1 >= s.size())
+            return -1;
+        sjis = b << 8 | static_cast<unsigned char>(s[i + 1]);
+        n = 2;
+    }
+    return sj_search(sjis);
+}
+
+static void put_sjis(std::string &out, std::uint32_t sjis)
+{
+    if (sjis >= 0x100)
+        out += static_cast<char>(sjis >> 8);
+    out += static_cast<char>(sjis & 0xFF);
 }

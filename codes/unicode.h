@@ -1,5 +1,6 @@
 // Conversion between Shift-JIS and Unicode in UTF-8: whole lines for files kept in
-// UTF-8, single characters for the terminal. Two fixed tables of code pairs, one
+// UTF-8, single characters for the terminal (host/charset.h puts Windows' forms of
+// the extension kanji over them there). Two fixed tables of code pairs, one
 // sorted by code point and one by Shift-JIS code, are searched by bisection.
 #pragma once
 #include <cstdint>
@@ -12,6 +13,15 @@
 struct UniPair {
     std::uint32_t sjis;
     std::uint32_t code;
+};
+
+// One UTF-8 character read from text: its code point and length. A character that
+// is not well formed has ok false and length 1; a stray continuation byte is read
+// as a character of its own whose code point is the byte.
+struct Utf8Char {
+    std::uint32_t code;
+    int len;
+    bool ok;
 };
 
 // The result of unicode2sjis when a character has no Shift-JIS form.
@@ -28,6 +38,13 @@ extern int unicode_len;
 int uni_search(std::uint32_t code);
 // Index of a pair of Shift-JIS code `sjis` in unicodeTbl2, or -1.
 int sj_search(std::uint32_t sjis);
+// Index of the pair with key `key` in a table sorted by Shift-JIS code (by_sjis) or
+// by code point, by bisection; -1 when there is none.
+int pair_search(std::span<const UniPair> tbl, std::uint32_t key, bool by_sjis);
+// The UTF-8 character at the start of s (not empty).
+Utf8Char utf8_char(std::string_view s);
+// Appends the UTF-8 bytes of a code point.
+void put_utf8(std::string &out, std::uint32_t code);
 // UTF-8 line to Shift-JIS into out; -1 at a character without a pair, out then ends in "??".
 int unitosj(std::string_view line, std::string &out);
 // Shift-JIS line to UTF-8 into out; -1 at a code without a pair, out holds what came before.

@@ -29,6 +29,7 @@ int set_tty(int flag)
         std::exit(1);
     }
     Tty_set = 1;
+    set_screen_layout();
     return 0;
 }
 

@@ -69,7 +69,7 @@ std::string term_text(std::string_view sjis)
             else
                 out += '?';                 // a byte that is no character
         } else {
-            std::string u = sjis2unicode(ch);
+            std::string u = term_utf8(ch);
             if (u.empty())
                 out.append(len, '?');
             else
@@ -82,8 +82,80 @@ std::string term_text(std::string_view sjis)
 
 int term_key(std::string_view utf8)
 {
-    unsigned code = unicode2sjis(utf8);
-    return code == NO_SJIS ? -1 : static_cast<int>(code);
+    if (utf8.empty())
+        return -1;
+    Utf8Char c = utf8_char(utf8);
+    if (!c.ok || (c.len == 1 && c.code >= 0x80))
+        return -1;                          // not well formed, or a stray byte
+    if (c.code < 0x80)
+        return static_cast<int>(c.code);
+    int k = pair_search(cp932Tbl, c.code, false);
+    if (k >= 0)
+        return static_cast<int>(cp932Tbl[static_cast<std::size_t>(k)].sjis);
+    k = uni_search(c.code);
+    if (k < 0)
+        return -1;
+    std::uint32_t sjis = unicodeTbl[static_cast<std::size_t>(k)].sjis;
+    if (pair_search(cp932Tbl2, sjis, true) >= 0)
+        return -1;                          // that code shows another character here
+    return static_cast<int>(sjis);
+}
+
+std::string term_utf8(std::string_view s)
+{
+    if (s.size() >= 2 && static_cast<unsigned char>(s[0]) >= 0xED) {
+        std::uint32_t code = static_cast<unsigned char>(s[0]) << 8 | static_cast<unsigned char>(s[1]);
+        int k = pair_search(cp932Tbl2, code, true);
+        if (k >= 0) {
+            std::string out;
+            put_utf8(out, cp932Tbl2[static_cast<std::size_t>(k)].code);
+            return out;
+        }
+    }
+    return sjis2unicode(s);
+}
+
+int sjis_to_locale(std::string_view sjis, std::string &out)
+{
+    out.clear();
+    if (!term_is_utf8()) {
+        out = sjis;
+        return 0;
+    }
+    std::size_t i = 0;
+    while (i < sjis.size()) {
+        auto b = static_cast<unsigned char>(sjis[i]);
+        std::size_t len = is_dbl_char(sjis, i) ? 2 : 1;
+        if (len == 1 && b >= 0x80 && !is_kana_byte(b))
+            return -1;                      // a byte that is no character
+        std::string u = term_utf8(sjis.substr(i, len));
+        if (u.empty())
+            return -1;
+        out += u;
+        i += len;
+    }
+    return 0;
+}
+
+int locale_to_sjis(std::string_view text, std::string &out)
+{
+    out.clear();
+    if (!term_is_utf8()) {
+        out = text;
+        return 0;
+    }
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto len = static_cast<std::size_t>(utf8_char(text.substr(i)).len);
+        int code = term_key(text.substr(i, len));
+        if (code < 0)
+            return -1;
+        if (code > 0xFF)
+            out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+        i += len;
+    }
+    return 0;
 }
 
 // The codeset of the locale the environment names for LC_CTYPE. The program's own

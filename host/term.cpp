@@ -36,11 +36,9 @@ struct Glyph {
 };
 constexpr std::uint32_t WIDE = 0x80000000u;  // flag: the glyph takes two cells
 constexpr std::uint32_t PAIR = 0x40000000u;  // flag: a Shift-JIS double-byte character
+constexpr std::uint32_t UCS = 0x20000000u;   // flag: a Unicode character (UTF-8 terminal only)
 constexpr std::uint32_t CONT = 0xFFFFFFFFu;  // right half of a wide glyph
 constexpr char GETA[] = "\xe3\x80\x93";      // shown for a character without a Unicode form
-// The console layout's second message line, just below a 24-row screen. A terminal
-// with fewer rows shows it on its last row while it holds text.
-constexpr int SECOND_MSG_ROW = 25;
 
 using Row = std::array<Cell, TERM_COLS>;
 using GlyphRow = std::array<Glyph, TERM_COLS>;
@@ -59,6 +57,8 @@ std::vector<std::array<int, 3>> Scrolls;   // scroll hints since the last flush
 // area again costs no region bytes; leaving the screen resets it.
 std::array<int, 2> Region{0, 0};
 int Utf8 = 1;                              // terminal character set (term_is_utf8)
+int Lay_text = 23;                         // text rows of the screen the editor lays out
+int Lay_cols = TERM_COLS;                  // its columns
 // How the terminal shows a character of the text, found once per character: its
 // UTF-8 bytes and the cells it takes (0 not yet known; 3 no form, GETA is shown).
 struct Form {
@@ -79,7 +79,29 @@ struct Emit {
     int row = 0, col = 0;  // terminal cursor; 0 = not known
     int rev = -1;          // terminal video; -1 = not known
     int rows = 0;          // rows of the terminal
+    int cols = TERM_COLS;  // cells of a row that are drawn (at most TERM_COLS)
+    int width = TERM_COLS; // columns of the terminal (the cursor waits to wrap after the last)
 };
+
+// How the terminal shows the wanted screen. When the terminal has the rows, row r
+// shows row r; on fewer rows the message line takes the last row (the second
+// message line, while it holds text, the last and the message line the one above)
+// and the rows above show a window of the text rows that holds the cursor's row.
+// On fewer columns a window of the columns is shown, moved right in steps of half
+// the width while the cursor stands beyond it.
+struct View {
+    int rows = 0;          // the terminal's rows
+    int cols = 0;          // the cells of a row drawn: the terminal's columns, at most TERM_COLS
+    bool whole = true;     // terminal row r shows row r
+    int text = 0;          // otherwise: terminal rows 1..text show text rows top+1..top+text
+    int top = 0;
+    int msg = 0;           // the terminal rows of the message line and of the second
+    int second = 0;        //   message line (0: not shown)
+    int left = 0;          // columns hidden at the left
+    bool operator==(const View &) const = default;
+};
+View Last_view;                            // the view the terminal shows
+int View_top = 0;                          // text rows above the window, kept while the cursor is in it
 
 // Cells the terminal gives the first character of UTF-8 text: 1 or 2 by wcwidth
 // in a UTF-8 locale (whatever the program's own locale), 0 for one it cannot show
@@ -120,7 +142,7 @@ const Form &pair_form(unsigned code)
 {
     Form &f = Pair_forms[code & 0xFFFF];
     if (f.cells == 0)
-        set_form(f, sjis2unicode(pair_bytes(code)));
+        set_form(f, term_utf8(pair_bytes(code)));
     return f;
 }
 
@@ -129,12 +151,41 @@ const Form &kana_form(unsigned char b)
 {
     Form &f = Kana_forms[b];
     if (f.cells == 0)
-        set_form(f, sjis2unicode(std::string(1, static_cast<char>(b))));
+        set_form(f, term_utf8(std::string(1, static_cast<char>(b))));
     return f;
 }
 
+// Right arms of the box-drawing characters U+2500..U+257F: '-' none, 'l' light,
+// 'h' heavy, 'd' double (made by tools/gen_box_arms.py from the Unicode names).
+constexpr std::string_view Box_right_arm =
+    "lh--lh--lh--lhlh----lhlh----lhll"
+    "lhhh--------llhhllhhllhhllhhllhh"
+    "llllhlhhhlhhlh--d-dld---dld---dl"
+    "d---dlddlddldl--l-----l---h-h-l-";
+
+// The glyph in the cell after a double-byte character that the terminal draws one
+// cell wide: a box-drawing character with a right arm is followed by the
+// horizontal line of the same weight (─ ━ ═), so that ruled lines stay joined;
+// any other character by a blank.
+std::uint32_t narrow_pad(unsigned code)
+{
+    const Form &f = pair_form(code);
+    if (f.len != 3 || static_cast<unsigned char>(f.u[0]) != 0xE2)
+        return ' ';
+    std::uint32_t u = (static_cast<std::uint32_t>(f.u[0] & 0x0F) << 12) |
+                      (static_cast<std::uint32_t>(f.u[1] & 0x3F) << 6) | static_cast<std::uint32_t>(f.u[2] & 0x3F);
+    if (u < 0x2500 || u >= 0x2500 + Box_right_arm.size())
+        return ' ';
+    switch (Box_right_arm[u - 0x2500]) {
+    case 'l': return UCS | 0x2500;
+    case 'h': return UCS | 0x2501;
+    case 'd': return UCS | 0x2550;
+    default: return ' ';
+    }
+}
+
 // The glyphs of a wanted row. A double-byte character always fills two cells:
-// wide, or narrow and followed by a blank.
+// wide, or narrow and followed by a blank or the line that joins it on the right.
 GlyphRow render_row(const Row &r)
 {
     GlyphRow g;
@@ -152,7 +203,7 @@ GlyphRow render_row(const Row &r)
             g[c + 1].rev = g[c].rev;
             bool wide = !Utf8 || pair_form(code).cells != 1;  // 3: no form, GETA is wide
             g[c].g = code | PAIR | (wide ? WIDE : 0);
-            g[c + 1].g = wide ? CONT : ' ';  // a narrow one is followed by a blank
+            g[c + 1].g = wide ? CONT : narrow_pad(code);
             ++c;
         } else {
             g[c].g = '?';  // a control byte or a byte that is no character
@@ -234,8 +285,12 @@ void emit_glyph(Emit &e, const Glyph &g)
     if (g.g == CONT)
         return;
     emit_video(e, g.rev);
-    std::uint32_t u = g.g & ~(WIDE | PAIR);
-    if (g.g & PAIR) {
+    std::uint32_t u = g.g & ~(WIDE | PAIR | UCS);
+    if (g.g & UCS) {  // a box-drawing line, three bytes in UTF-8
+        e.out += static_cast<char>(0xE0 | (u >> 12));
+        e.out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        e.out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (g.g & PAIR) {
         if (!Utf8) {
             e.out += static_cast<char>(u >> 8);
             e.out += static_cast<char>(u & 0xFF);
@@ -260,7 +315,7 @@ void emit_cells(Emit &e, const GlyphRow &want, int from, int to)
 {
     for (int k = from; k <= to; ++k)
         emit_glyph(e, want[k]);
-    e.col = to + 2 > TERM_COLS ? 0 : to + 2;
+    e.col = to + 2 > e.width ? 0 : to + 2;
 }
 
 // Gets the cursor to cell `to` of row r (1-based) with the video of that cell,
@@ -268,7 +323,9 @@ void emit_cells(Emit &e, const GlyphRow &want, int from, int to)
 // whichever costs fewer bytes (a tie goes to sending when tie_sends).
 void resend_if_shorter(Emit &e, int r, const GlyphRow &want, int from, int to, bool tie_sends)
 {
-    Emit over{{}, e.row, e.col, e.rev, e.rows}, move = over;
+    Emit over = e;
+    over.out.clear();
+    Emit move = over;
     emit_move(over, r, from + 1);
     emit_cells(over, want, from, to - 1);
     emit_video(over, want[to].rev);
@@ -287,12 +344,12 @@ void resend_if_shorter(Emit &e, int r, const GlyphRow &want, int from, int to, b
 // than moving the cursor over them.
 void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
 {
-    int last = TERM_COLS - 1;  // last cell that is not a plain blank
+    int last = e.cols - 1;  // last cell that is not a plain blank
     while (last >= 0 && blank(want[last]))
         --last;
     std::array<bool, TERM_COLS> send{};
     bool clear = false;  // the row is cleared from last + 1 on
-    for (int c = 0; c < TERM_COLS; ++c) {
+    for (int c = 0; c < e.cols; ++c) {
         bool differs = !(shown[c] == want[c]);
         if (c <= last)
             send[c] = differs;
@@ -300,13 +357,13 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
             clear = clear || differs;
     }
     int c = 0;
-    while (c < TERM_COLS && !send[c])
+    while (c < e.cols && !send[c])
         ++c;
-    while (c < TERM_COLS) {
+    while (c < e.cols) {
         // Both renderings hold whole wide glyphs, so a changed half means a changed
         // glyph and a run never starts on a right half.
         int end = c;
-        while (end + 1 < TERM_COLS && send[end + 1])
+        while (end + 1 < e.cols && send[end + 1])
             ++end;
         if (is_wide(want[end]))
             ++end;  // the glyph covers its right half too
@@ -317,9 +374,9 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
         emit_move(e, r, c + 1);
         emit_cells(e, want, c, end);
         int next = end + 1;
-        while (next < TERM_COLS && !send[next])
+        while (next < e.cols && !send[next])
             ++next;
-        if (next < TERM_COLS && e.col != 0)  // the unchanged cells up to the next change
+        if (next < e.cols && e.col != 0)  // the unchanged cells up to the next change
             resend_if_shorter(e, r, want, end + 1, next, true);
         c = next;
     }
@@ -331,15 +388,110 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
     shown = want;
 }
 
-// Moves the terminal's rows as a scroll hint says, when that saves drawing.
-void emit_scroll(Emit &e, int top, int bottom, int n, int rows)
+// Whether a wanted row shows anything: a character or a reverse cell.
+bool row_has_text(const Row &r)
 {
-    if (top < 1 || bottom > rows || top >= bottom || n == 0 || std::abs(n) > bottom - top)
+    for (const Cell &c : r)
+        if ((c.b != 0 && c.b != ' ') || c.rev)
+            return true;
+    return false;
+}
+
+// The view of the wanted screen on a terminal of rows x width (see View).
+View make_view(int rows, int width)
+{
+    View v;
+    v.rows = rows;
+    v.cols = std::min(width, TERM_COLS);
+    int msg = Lay_text + 1;  // the message line
+    bool second = msg < TERM_ROWS && row_has_text(Want[msg]);
+    if (rows >= msg + (second ? 1 : 0)) {
+        v.whole = true;
+        View_top = 0;
+    } else {
+        v.whole = false;
+        int bottom = second && rows >= 2 ? 2 : 1;
+        v.text = rows - bottom;
+        v.msg = second && bottom == 1 ? 0 : v.text + 1;
+        v.second = second ? rows : 0;
+        int t = View_top;
+        if (Cur_row >= 1 && Cur_row <= Lay_text && v.text > 0) {  // keep the cursor's row in the window
+            if (Cur_row <= t)
+                t = Cur_row - 1;
+            else if (Cur_row > t + v.text)
+                t = Cur_row - v.text;
+        }
+        v.top = View_top = std::clamp(t, 0, std::max(0, Lay_text - v.text));
+    }
+    int used = std::min(Lay_cols, TERM_COLS);
+    int col = std::clamp(Cur_col, 1, used);
+    if (v.cols < used && col > v.cols) {
+        int step = std::max(1, v.cols / 2);
+        v.left = std::min(used - v.cols, (col - v.cols + step - 1) / step * step);
+    }
+    return v;
+}
+
+// The wanted row (1-based) that terminal row r shows, 0 for none.
+int source_of(const View &v, int r)
+{
+    if (v.whole)
+        return r <= TERM_ROWS ? r : 0;
+    if (r <= v.text)
+        return v.top + r;
+    if (r == v.msg)
+        return Lay_text + 1;
+    if (r == v.second)
+        return Lay_text + 2;
+    return 0;
+}
+
+// The terminal row that shows wanted row w, 0 for none.
+int term_row_of(const View &v, int w)
+{
+    if (w < 1)
+        return 0;
+    if (v.whole)
+        return w <= v.rows ? w : 0;
+    if (w > v.top && w <= v.top + v.text)
+        return w - v.top;
+    if (w == Lay_text + 1)
+        return v.msg;
+    if (w == Lay_text + 2)
+        return v.second;
+    return 0;
+}
+
+// The glyphs terminal row r shows: its wanted row from the first column shown;
+// half of a wide character cut by an edge of the window shows as a blank.
+GlyphRow view_row(const View &v, int r)
+{
+    int src = source_of(v, r);
+    GlyphRow g{};
+    if (src < 1)
+        return g;
+    GlyphRow full = render_row(Want[src - 1]);
+    if (v.left == 0 && v.cols == TERM_COLS)
+        return full;
+    for (int c = 0; c < v.cols && c + v.left < TERM_COLS; ++c)
+        g[c] = full[c + v.left];
+    if (v.left > 0 && g[0].g == CONT)
+        g[0].g = ' ';
+    if (v.cols > 0 && is_wide(g[v.cols - 1]))
+        g[v.cols - 1].g = ' ';
+    return g;
+}
+
+// Moves the terminal's rows top..bottom up by n (down for negative n) when that
+// saves drawing; the rows moved are marked to be compared again in redo.
+void emit_scroll(Emit &e, const View &v, int top, int bottom, int n, std::array<bool, TERM_ROWS> &redo)
+{
+    if (top < 1 || bottom > e.rows || top >= bottom || n == 0 || std::abs(n) > bottom - top)
         return;
     int t = top - 1, b = bottom - 1;
     int as_is = 0, moved = 0;
     for (int r = t; r <= b; ++r) {
-        GlyphRow w = render_row(Want[r]);
+        GlyphRow w = view_row(v, r + 1);
         as_is += w == Shown[r];
         int from = r + n;
         moved += from >= t && from <= b && w == Shown[from];
@@ -370,7 +522,7 @@ void emit_scroll(Emit &e, int top, int bottom, int n, int rows)
             Shown[r] = r + n >= t ? Shown[r + n] : empty;
     }
     for (int r = t; r <= b; ++r)
-        Dirty[r] = true;
+        redo[r] = true;
 }
 
 int fill_input(int timeout_ms)
@@ -392,22 +544,33 @@ bool key_waiting()
     return decode_term_key(Inq, true, Utf8).used > 0;
 }
 
-bool row_has_text(const Row &r)
+// Moves rows on the terminal instead of drawing them again: as the scroll hints
+// say while the view stays, or by the rows the window of text rows moved.
+void send_scrolls(Emit &e, const View &v, std::array<bool, TERM_ROWS> &redo)
 {
-    for (const Cell &c : r)
-        if ((c.b != 0 && c.b != ' ') || c.rev)
-            return true;
-    return false;
-}
-
-// The wanted row that the terminal's row r (1-based) shows on a terminal of the
-// given rows: its own, or on the last row of a short terminal the second message
-// line while that holds text.
-const Row &source_row(int r, int rows)
-{
-    if (r == rows && rows < SECOND_MSG_ROW && row_has_text(Want[SECOND_MSG_ROW - 1]))
-        return Want[SECOND_MSG_ROW - 1];
-    return Want[r - 1];
+    if (Shown_unknown) {
+        Scrolls.clear();
+        return;
+    }
+    if (!(v == Last_view)) {
+        View same = Last_view;
+        same.top = v.top;
+        if (same == v && !v.whole)
+            emit_scroll(e, v, 1, v.text, v.top - Last_view.top, redo);
+        Scrolls.clear();
+        return;
+    }
+    for (const auto &h : Scrolls) {
+        int top = h[0], bottom = h[1];
+        if (!v.whole) {  // the part of the region in the window of text rows
+            if (top < 1 || bottom > Lay_text)
+                continue;
+            top = std::max(top, v.top + 1) - v.top;
+            bottom = std::min(bottom, v.top + v.text) - v.top;
+        }
+        emit_scroll(e, v, top, bottom, h[2], redo);
+    }
+    Scrolls.clear();
 }
 
 }  // namespace
@@ -424,9 +587,25 @@ int term_begin()
     Bells = 0;
     Scrolls.clear();
     Region = {0, 0};
+    Last_view = View{};
+    View_top = 0;
     Inq.clear();
     Last_flush = {};  // the first screen is sent whatever is typed ahead
     return 0;
+}
+
+void term_set_layout(int text_rows, int cols)
+{
+    Lay_text = std::clamp(text_rows, 0, TERM_ROWS - 2);
+    Lay_cols = std::clamp(cols, 1, TERM_COLS);
+}
+
+void term_redraw()
+{
+    term_invalidate();
+    Region = {-1, -1};  // a resized terminal may have dropped its scroll region
+    Term_row = Term_col = 0;
+    Scrolls.clear();
 }
 
 void term_end()
@@ -515,42 +694,50 @@ int term_flush()
     if (utf8 != Utf8) {  // the character set changed: every glyph is drawn anew
         Utf8 = utf8;
         Shown_unknown = true;
-        Dirty.fill(true);
     }
-    int rows = term_device().rows();
+    int rows = term_device().rows(), width = term_device().cols();
     if (rows <= 0 || rows > TERM_ROWS)
         rows = TERM_ROWS;
+    if (width <= 0)
+        width = TERM_COLS;
+    View v = make_view(rows, width);
     Emit e;
     e.out.reserve(8192);  // a whole screen of double-byte text fits
     e.rows = rows;
+    e.cols = v.cols;
+    e.width = width;
     e.row = Term_row;
     e.col = Term_col;
     e.rev = 0;  // every flush leaves the terminal in normal video
     if (Shown_unknown) {
+        if (Region[0] < 0) {
+            e.out += "\x1b[r";
+            Region = {0, 0};
+        }
         e.out += "\x1b[0m\x1b[H\x1b[2J";
         e.row = e.col = 1;
         Shown.fill(GlyphRow{});
-        Shown_unknown = false;
     }
-    for (const auto &s : Scrolls)
-        emit_scroll(e, s[0], s[1], s[2], rows);
-    Scrolls.clear();
-    bool second_dirty = rows < SECOND_MSG_ROW && Dirty[SECOND_MSG_ROW - 1];
-    for (int r = 0; r < rows; ++r) {
-        if (!Dirty[r] && !(r == rows - 1 && second_dirty))
-            continue;
-        emit_row(e, r + 1, render_row(source_row(r + 1, rows)), Shown[r]);
-        Dirty[r] = false;
+    std::array<bool, TERM_ROWS> redo{};
+    bool moved = Shown_unknown || !(v == Last_view);
+    for (int r = 1; r <= rows; ++r) {
+        int src = source_of(v, r);
+        redo[r - 1] = moved || (src >= 1 && Dirty[src - 1]);
     }
+    send_scrolls(e, v, redo);
+    Shown_unknown = false;
+    Last_view = v;
+    Dirty.fill(false);
+    for (int r = 1; r <= rows; ++r)
+        if (redo[r - 1])
+            emit_row(e, r, view_row(v, r), Shown[r - 1]);
     bool drew = !e.out.empty();
     for (; Bells > 0; --Bells)
         e.out += '\a';
     emit_video(e, 0);
-    int cur_row = Cur_row;
-    if (cur_row == SECOND_MSG_ROW && &source_row(rows, rows) == &Want[SECOND_MSG_ROW - 1])
-        cur_row = rows;  // the second message line is shown on the last row
-    if (cur_row >= 1 && cur_row <= rows && Cur_col >= 1 && Cur_col <= TERM_COLS)
-        emit_move(e, cur_row, Cur_col);
+    int cur_row = term_row_of(v, Cur_row), cur_col = Cur_col - v.left;
+    if (cur_row >= 1 && cur_col >= 1 && cur_col <= v.cols)
+        emit_move(e, cur_row, cur_col);
     Term_row = e.row;
     Term_col = e.col;
     if (e.out.empty())
@@ -566,6 +753,14 @@ void term_cursor(int &row, int &col)
     col = Cur_col;
 }
 
+void term_shown_cursor(int &row, int &col)
+{
+    row = term_row_of(Last_view, Cur_row);
+    col = Cur_col - Last_view.left;
+    if (row < 1 || col < 1 || col > Last_view.cols)
+        row = col = 0;
+}
+
 int term_cell(int row, int col, int *reverse)
 {
     if (row < 1 || row > TERM_ROWS || col < 1 || col > TERM_COLS)
@@ -578,6 +773,8 @@ int term_cell(int row, int col, int *reverse)
 
 int term_read_key(TermKey &key)
 {
+    if (term_is_open() && term_device().resized())
+        term_redraw();
     // While keys come faster than the screen is drawn (a held key, a paste), the
     // output waits for the input to run dry, at most Flush_every, so the terminal
     // is not fed screens that are overwritten at once.
@@ -588,8 +785,18 @@ int term_read_key(TermKey &key)
         Last_flush = now;
     }
     for (;;) {
-        if (Inq.empty() && fill_input(-1) < 0)
-            return -1;
+        if (Inq.empty()) {
+            int n = fill_input(-1);
+            if (n < 0)
+                return -1;
+            if (n == 0) {  // the wait was woken: after a resize the whole screen goes out again
+                if (term_device().resized())
+                    term_redraw();
+                if (term_flush() != 0)
+                    return -1;
+                continue;
+            }
+        }
         KeyDecode d = decode_term_key(Inq, true, Utf8);
         if (d.used == 0) {
             int n = fill_input(d.wait == WAIT_SHORT ? ESC_TIMEOUT_MS : -1);

@@ -24,6 +24,14 @@ struct TermKey {
 int term_begin();
 // Sends what is pending and puts the terminal back as it was.
 void term_end();
+// The screen the editor lays out: text_rows text rows, the message line below them
+// and the second message line below that, cols columns (at most TERM_COLS). A
+// terminal with fewer rows or columns shows a window of it (see term.cpp's View).
+void term_set_layout(int text_rows, int cols);
+// Forgets what the terminal shows, its scroll region included: the next flush
+// clears it and sends the whole screen, at the size the terminal has then (after
+// a resize, or when the terminal is taken back after a suspend).
+void term_redraw();
 
 // Moves the cursor to console row and column (1-based).
 void term_move(int row, int col);
@@ -47,6 +55,9 @@ void term_invalidate();
 int term_flush();
 // The cursor of the grid.
 void term_cursor(int &row, int &col);
+// Where the terminal shows the cursor after the last flush (1-based), 0 and 0
+// when its cell is out of view.
+void term_shown_cursor(int &row, int &col);
 // The byte and attribute of a grid cell (for tests); 0 outside the grid.
 int term_cell(int row, int col, int *reverse = nullptr);
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,7 +29,10 @@ static pid_t Tty_pid;                        // the process that may restore it
 static int Err_saved = -1;                   // the real standard error while it is held back
 static int Err_held = -1;                    // file that holds standard error meanwhile
 static volatile std::sig_atomic_t Tty_resized = 1;  // the window size must be asked again
+static volatile std::sig_atomic_t Tty_winch = 0;    // the window changed size since resized() asked
 static int Tty_rows = 0;                     // the window's rows as last asked
+static int Tty_cols = 0;                     // the window's columns as last asked
+static int Wake_pipe[2] = {-1, -1};          // a signal handler writes here to end a key wait
 
 // Leaves the alternate screen with normal video, no scroll region and a visible cursor.
 static const char Leave_seq[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
@@ -40,6 +44,9 @@ static int Device_open = 0;                 // 1 while Device is open
 
 static int write_all(int fd, const char *p, std::size_t n);
 static int drop_tty();
+static void ask_size();
+static int wait_input();
+static void open_wake_pipe();
 static void hold_stderr();
 static void release_stderr();
 static void fatal_signal(int sig);
@@ -77,6 +84,7 @@ int TtyDevice::open()
         return drop_tty();
     Tty_raw = 1;
     hold_stderr();
+    open_wake_pipe();
     return write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
 }
 
@@ -93,26 +101,20 @@ void TtyDevice::close()
 int TtyDevice::read(unsigned char *buf, int size, int timeout_ms)
 {
     for (;;) {
-        if (timeout_ms < 0) {  // waiting without limit: the read itself waits
-            ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
-            if (n < 0 && errno == EINTR)
-                continue;  // a signal (the interrupt flag) is no key: wait on
-            if (n < 0 && errno == EAGAIN) {
-                struct pollfd p{Tty_in, POLLIN, 0};
-                if (poll(&p, 1, -1) < 0 && errno != EINTR)
-                    return -1;
-                continue;
-            }
-            return n > 0 ? static_cast<int>(n) : -1;  // 0: the terminal hung up
+        if (timeout_ms < 0) {  // waiting without limit, until a key or a wake-up
+            int r = wait_input();
+            if (r <= 0)
+                return r;
+        } else {
+            struct pollfd p{Tty_in, POLLIN, 0};
+            int r = poll(&p, 1, timeout_ms);
+            if (r < 0 && errno == EINTR)
+                continue;  // a signal is no key: wait on (a wake-up waits for the next untimed read)
+            if (r < 0)
+                return -1;
+            if (r == 0)
+                return 0;
         }
-        struct pollfd p{Tty_in, POLLIN, 0};
-        int r = poll(&p, 1, timeout_ms);
-        if (r < 0 && errno == EINTR)
-            continue;  // a signal (the interrupt flag) is no key: wait on
-        if (r < 0)
-            return -1;
-        if (r == 0)
-            return 0;
         ssize_t n = ::read(Tty_in, buf, static_cast<std::size_t>(size));
         if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
@@ -127,13 +129,22 @@ int TtyDevice::write(std::string_view bytes)
 
 int TtyDevice::rows()
 {
-    // Asked once, and again after each SIGWINCH, not on every screen sent.
-    if (Tty_resized) {
-        Tty_resized = 0;
-        struct winsize ws{};
-        Tty_rows = ioctl(Tty_out, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
-    }
+    ask_size();
     return Tty_rows;
+}
+
+int TtyDevice::cols()
+{
+    ask_size();
+    return Tty_cols;
+}
+
+int TtyDevice::resized()
+{
+    if (!Tty_winch)
+        return 0;
+    Tty_winch = 0;
+    return 1;
 }
 
 // ---- The scripted terminal ----
@@ -154,10 +165,35 @@ void ScriptDevice::close()
     open_ = 0;
 }
 
+// Script entries that resize the window start with bytes no terminal sends.
+static const char Resize_mark[] = "\xff\xfe" "resize ";
+
+std::string ScriptDevice::resize_to(int rows, int cols)
+{
+    return Resize_mark + std::to_string(rows) + ' ' + std::to_string(cols);
+}
+
+int ScriptDevice::resized()
+{
+    int r = resized_;
+    resized_ = 0;
+    return r;
+}
+
 int ScriptDevice::read(unsigned char *buf, int size, int timeout_ms)
 {
     while (entry_ < script_.size() && script_[entry_].empty())
         ++entry_;
+    if (entry_ < script_.size() && script_[entry_].starts_with(Resize_mark)) {
+        // The window changes size while the program waits for a key: the wait ends.
+        if (timeout_ms >= 0)
+            return 0;
+        std::sscanf(script_[entry_].c_str() + sizeof Resize_mark - 1, "%d %d", &rows_, &cols_);
+        resized_ = 1;
+        ++entry_;
+        pos_ = 0;
+        return 0;
+    }
     if (entry_ >= script_.size()) {
         if (timeout_ms >= 0)
             return 0;
@@ -264,6 +300,50 @@ static int write_all(int fd, const char *p, std::size_t n)
     return 0;
 }
 
+// Asks the window's size once, and again after each SIGWINCH, not on every
+// screen sent.
+static void ask_size()
+{
+    if (!Tty_resized)
+        return;
+    Tty_resized = 0;
+    struct winsize ws{};
+    bool ok = Tty_out >= 0 && ioctl(Tty_out, TIOCGWINSZ, &ws) == 0;
+    Tty_rows = ok ? ws.ws_row : 0;
+    Tty_cols = ok ? ws.ws_col : 0;
+}
+
+// Waits until the terminal has input (1) or a signal handler woke the wait (0);
+// -1 on failure.
+static int wait_input()
+{
+    for (;;) {
+        struct pollfd p[2] = {{Tty_in, POLLIN, 0}, {Wake_pipe[0], POLLIN, 0}};
+        int r = poll(p, Wake_pipe[0] >= 0 ? 2 : 1, -1);
+        if (r < 0 && errno == EINTR)
+            continue;  // a signal that woke nobody (the interrupt flag) is no key
+        if (r < 0)
+            return -1;
+        if (Wake_pipe[0] >= 0 && (p[1].revents & POLLIN)) {
+            char b[64];
+            while (::read(Wake_pipe[0], b, sizeof b) > 0) {
+            }
+            return 0;
+        }
+        if (p[0].revents & (POLLIN | POLLHUP | POLLERR))
+            return 1;
+    }
+}
+
+// The pipe that lets a signal handler end a key wait: both ends never block.
+static void open_wake_pipe()
+{
+    if (Wake_pipe[0] >= 0)
+        return;
+    if (pipe2(Wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        Wake_pipe[0] = Wake_pipe[1] = -1;
+}
+
 // Gives up a terminal that could not be set up; -1.
 static int drop_tty()
 {
@@ -326,6 +406,18 @@ static void fatal_signal(int sig)
 static void window_resized(int)
 {
     Tty_resized = 1;
+    Tty_winch = 1;
+    term_wake_from_signal();
+}
+
+void term_wake_from_signal()
+{
+    int saved = errno;
+    if (Wake_pipe[1] >= 0) {
+        char b = 1;
+        [[maybe_unused]] ssize_t n = ::write(Wake_pipe[1], &b, 1);  // a full pipe already wakes
+    }
+    errno = saved;
 }
 
 static void install_fatal_handlers()

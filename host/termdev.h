@@ -25,6 +25,10 @@ public:
     virtual int write(std::string_view bytes) = 0;
     // Rows of the visible screen, 0 when not known.
     virtual int rows() { return 0; }
+    // Columns of the visible screen, 0 when not known.
+    virtual int cols() { return 0; }
+    // 1 once after the window changed its size (rows and cols tell the new one).
+    virtual int resized() { return 0; }
 };
 
 // The controlling terminal (/dev/tty, else the standard input and output).
@@ -35,13 +39,16 @@ public:
     int read(unsigned char *buf, int size, int timeout_ms) override;
     int write(std::string_view bytes) override;
     int rows() override;
+    int cols() override;
+    int resized() override;
 };
 
 // Input from a script, output captured. Each script entry arrives as one burst:
 // a read that waits a limited time (the Escape timeout) does not run on into the
 // next entry, so an entry "\x1b" is a lone Escape. A read that does not wait at
 // all sees the first entry (typed before the program started) but no later one:
-// those come while the program waits for them without limit.
+// those come while the program waits for them without limit. An entry made by
+// resize_to is no input: the window takes that size while the program waits.
 class ScriptDevice : public TermDevice {
 public:
     explicit ScriptDevice(std::vector<std::string> script, bool keep_output = true);
@@ -50,7 +57,11 @@ public:
     int read(unsigned char *buf, int size, int timeout_ms) override;
     int write(std::string_view bytes) override;
     int rows() override { return rows_; }
+    int cols() override { return cols_; }
+    int resized() override;
 
+    // A script entry that resizes the window to rows x cols.
+    static std::string resize_to(int rows, int cols);
     // Everything written so far (when kept).
     const std::string &output() const { return out_; }
     // Number of write calls so far.
@@ -61,8 +72,9 @@ public:
     void push(std::string burst) { script_.push_back(std::move(burst)); }
     // Called once when a read finds the script used up, before it returns -1.
     std::function<void()> on_end;
-    // Rows the device reports.
+    // Rows and columns the device reports.
     int rows_ = 25;
+    int cols_ = 80;
 
 private:
     std::vector<std::string> script_;
@@ -72,6 +84,7 @@ private:
     std::string out_;
     int writes_ = 0;
     int open_ = 0;
+    int resized_ = 0;  // 1 after a resize entry, until resized() is asked
 };
 
 // Replaces the terminal device (the real terminal by default); the old one is
@@ -88,3 +101,6 @@ void term_close();
 int term_is_open();
 // Restores the real terminal from a signal handler: only async-signal-safe calls.
 void term_restore_from_signal();
+// Ends a wait for keys from a signal handler (async-signal-safe): the read of the
+// real terminal returns with nothing read, so the caller can act on the signal.
+void term_wake_from_signal();

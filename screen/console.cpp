@@ -158,6 +158,11 @@ void clr_cmdLine()
     clear_row(Scr_size + 1);
 }
 
+void set_screen_layout()
+{
+    term_set_layout(Scr_size, std::max(COLS, DATA_POS + Colm_size + 1));
+}
+
 void scrol_area()
 {
     scrol_area_var(1, Scr_size);

@@ -76,6 +76,10 @@ int bell();
 void clear_row(int y);
 // Clears the message line and the second message line.
 void clr_cmdLine();
+// Tells the terminal the size of the screen drawn here: Scr_size text rows, the
+// two message lines, the columns that Colm_size needs (after set_tty, and after
+// the set command changed Scr_size or Colm_size).
+void set_screen_layout();
 // Scroll region = the text rows.
 void scrol_area();
 // Scroll region = the whole screen.

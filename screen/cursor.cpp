@@ -49,7 +49,7 @@ static int goto_near(int number);
 static int goto_far(int number, int draw);
 static int ring();
 static void left_line(std::int32_t old_id);
-static void vertical_column();
+static void vertical_column(int direction);
 static int key_up();
 static int key_down();
 static int key_top_l();
@@ -522,11 +522,13 @@ static void left_line(std::int32_t old_id)
         drop_edit_line();
 }
 
-// The remembered column on the cursor's new row, kept off half characters.
-static void vertical_column()
+// The remembered column on the cursor's new row, kept off half characters. A
+// move up steps left off a filler (direction -1): stepping to the next row, as a
+// move down does, would take the cursor back to the row it came from.
+static void vertical_column(int direction)
 {
     Csr_colm = std::clamp(Rem_colm, 0, Colm_size - 1);
-    csr_adjust(edit_text(), 0);
+    csr_adjust(edit_text(), direction);
 }
 
 static int key_up()
@@ -541,7 +543,7 @@ static int key_up()
         return ring();
     --Csr_line;
     left_line(old);
-    vertical_column();
+    vertical_column(-1);
     return 0;
 }
 
@@ -561,7 +563,7 @@ static int key_down()
         return ring();
     ++Csr_line;
     left_line(old);
-    vertical_column();
+    vertical_column(0);
     return 0;
 }
 
@@ -572,7 +574,7 @@ static int key_top_l()
     scroll_top_rest();
     Csr_line = 0;
     left_line(old);
-    vertical_column();
+    vertical_column(-1);
     return 0;
 }
 
@@ -581,7 +583,7 @@ static int key_btm_l()
     std::int32_t old = Linf[static_cast<std::size_t>(Csr_line)].id;
     Csr_line = std::max(0, last_row_with_text());
     left_line(old);
-    vertical_column();
+    vertical_column(0);
     return 0;
 }
 

@@ -24,6 +24,7 @@ static std::string Saved;       // the error or message last shown
 static int Msg_col = 1;         // console column message last used
 static std::string Saved2;      // the second line's text
 static int Errmsg_on = 1;       // 0: errmsg shows nothing
+static int Msg_over = 0;        // 1 while a text on the message line runs on into the second line's row
 
 // Quoted parts of a message longer than this are shortened.
 constexpr std::size_t QUOTE_MAX = 60;
@@ -36,6 +37,8 @@ static int put_line(std::string_view text);
 static void save(std::string &to, std::string_view text);
 static void show_reversed(std::string_view text);
 static void show_plain(int column, int row, std::string_view text);
+static void write_msg_line(int column, std::string_view text);
+static void end_overflow();
 static void mode_hook(int redisp);
 
 // The console layer asks this module for the mode indicator after a full clear.
@@ -91,10 +94,12 @@ void show_status(std::string_view text)
 int message2(std::string_view text)
 {
     if (text.empty()) {
-        if (Error_out2) {
+        if (Error_out2 || Msg_over) {
+            int x = pre_x, y = pre_y;  // the cursor stays where a prompt put it
             clear_row(Scr_size + 1);
+            move_csr(x, y);
         }
-        Error_out2 = 0;
+        Error_out2 = Msg_over = 0;
         return 0;
     }
     if (!term_is_open()) {
@@ -104,6 +109,7 @@ int message2(std::string_view text)
     std::string s = cutstr(text, MSG2_LIMIT);
     save(Saved2, s);
     Error_out2 = 1;
+    Msg_over = 0;
     show_plain(1, Scr_size + 1, s);
     return 1;
 }
@@ -111,7 +117,7 @@ int message2(std::string_view text)
 void clr_errmsg()
 {
     clr_cmdLine();
-    Error_out = 0;
+    Error_out = Msg_over = 0;
     Saved.clear();
 }
 
@@ -301,6 +307,7 @@ void message_reset()
     Saved2.clear();
     Msg_col = 1;
     Errmsg_on = 1;
+    Msg_over = 0;
     Scr_mode_hook = mode_hook;
 }
 
@@ -326,19 +333,59 @@ static void save(std::string &to, std::string_view text)
 // mode indicator.
 static void show_reversed(std::string_view text)
 {
+    end_overflow();
     clear_row(Scr_size);
     reverse();
-    write_str(text);
+    write_msg_line(1, text);
     reverse_reset();
 }
 
 // A text in normal video from a console column of a row, the rest of the row cleared.
 static void show_plain(int column, int row, std::string_view text)
 {
+    if (row == Scr_size)
+        end_overflow();
     move_csr(column - DATA_POS, row);
     reverse_reset();
     line_clr();
-    write_str(text);
+    if (row == Scr_size)
+        write_msg_line(column, text);
+    else
+        write_str(text);
+}
+
+// Writes a text on the message line from a console column. A text longer than
+// the row goes on at the start of the row below, as on the console (a double-byte
+// character that would be cut by the row's end starts that row, after a blank),
+// the rest of that row cleared; it is taken away with the message.
+static void write_msg_line(int column, std::string_view text)
+{
+    std::size_t fit = static_cast<std::size_t>(std::max(0, COLS - column + 1));
+    if (text.size() <= fit) {
+        write_str(text);
+        return;
+    }
+    if (fit > 0 && is_Kanji(text, static_cast<int>(fit) - 1) == 1) {
+        write_str(text.substr(0, fit - 1));
+        write_str(" ");
+        write_str(text.substr(fit - 1));
+    } else {
+        write_str(text);
+    }
+    line_clr();
+    Msg_over = 1;
+}
+
+// Takes away the part of an earlier message that ran on below the message line;
+// a text of the second message line shows again.
+static void end_overflow()
+{
+    if (!Msg_over)
+        return;
+    Msg_over = 0;
+    clear_row(Scr_size + 1);
+    if (Error_out2)
+        show_plain(1, Scr_size + 1, Saved2);
 }
 
 // The indicator after a full clear: from scrolling (redisp 0) the state's

@@ -1,13 +1,21 @@
 #!/usr/bin/env python3
 """Generates tests/codes/eucjis_samples.h: sample lines in Shift-JIS with the same
 text in EUC and in JIS, made with Python's shift_jis, euc_jp and iso2022_jp_ext
-codecs, so that the line conversions are checked against another implementation.
+codecs, so that the line conversions are checked against another implementation;
+and every cell of the JIS X 0213 plane-1 rows that the EUC runs leave out, with the
+Shift-JIS code Python's shift_jis_2004 gives the character that euc_jis_2004 reads
+there (0 for an empty cell).
 
     python3 tools/gen_eucjis_samples.py
 """
 import os
+import sys
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'tests', 'codes', 'eucjis_samples.h')
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, '..', 'tests', 'codes', 'eucjis_samples.h')
+
+sys.path.insert(0, HERE)
+from gen_eucjis_tables import ROWS  # noqa: E402  (the rows the EUC runs cover)
 
 SAMPLES = [
     ('empty line', ''),
@@ -44,6 +52,23 @@ def c_string(b):
     return '"' + out + '"'
 
 
+def plane1_cells():
+    """{EUC code, Shift-JIS code or 0} for every cell of the rows the runs leave out."""
+    cells = []
+    for row in range(1, 95):
+        if row in ROWS:
+            continue
+        for cell in range(1, 95):
+            euc = bytes([row + 0xA0, cell + 0xA0])
+            try:
+                sj = euc.decode('euc_jis_2004').encode('shift_jis_2004')
+            except UnicodeError:
+                sj = b''
+            assert len(sj) in (0, 2), euc.hex()
+            cells.append('{0x%s, 0x%04X},' % (euc.hex().upper(), int.from_bytes(sj, 'big')))
+    return cells
+
+
 def main():
     rows = []
     for name, text in SAMPLES:
@@ -59,6 +84,14 @@ def main():
         f.write('inline const EucJisSample eucjis_samples[] = {\n')
         f.write('\n'.join(rows))
         f.write('\n};\n')
+        cells = plane1_cells()
+        f.write('\n// Every cell of the JIS X 0213 plane-1 rows that the EUC runs leave out:\n')
+        f.write('// {EUC code, Shift_JIS-2004 code of the character euc_jis_2004 reads there, 0 for none}.\n')
+        f.write('struct Euc2004Cell {\n    unsigned euc, sjis;\n};\n\n')
+        f.write('inline const Euc2004Cell euc2004_cells[] = {\n')
+        for i in range(0, len(cells), 6):
+            f.write('    ' + ' '.join(cells[i:i + 6]) + '\n')
+        f.write('};\n')
 
 
 if __name__ == '__main__':

@@ -243,26 +243,67 @@ TEST(EucJisConv, NoShiftJisCodeIsWrittenWrongly)
             }
         }
     }
-    EXPECT_GE(written, int(kanji_rows().size()) * 94 + 388);
+    EXPECT_EQ(written, 94 * 94 + 388);    // all of plane 1 and the IBM extension codes
 }
 
-TEST(EucJisConv, UnlistedEucCodesStayInsideTheLine)
+// The JIS X 0213 plane-1 rows that the runs leave out, as EUC-JIS-2004 files use
+// them: every cell reads as Python's shift_jis_2004 code of the character that
+// euc_jis_2004 reads there, and is written back as the same bytes, also the cells
+// that hold no character.
+TEST(EucJisConv, PlaneOneRowsOutsideTheRunsBothWays)
 {
-    // Codes below the first run, in rows without characters and past the last run
-    // convert to something without failing; two bytes in give one or two bytes out.
+    std::set<unsigned> rows;
+    for (const Euc2004Cell &k : euc2004_cells) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.euc);
+        rows.insert(k.euc >> 8);
+        std::string euc = bytes(k.euc);
+        Conv c = from_euc("a" + euc + "\xB0\xA1");        // between ASCII and a listed kanji
+        ASSERT_EQ(c.rc, 0);
+        ASSERT_EQ(c.out.size(), 5u);
+        if (k.sjis != 0) {
+            ASSERT_EQ(c.out, "a" + bytes(k.sjis) + "\x88\x9F");
+        }
+        c = to_euc(c.out);
+        ASSERT_EQ(c.rc, 0);
+        ASSERT_EQ(c.out, "a" + euc + "\xB0\xA1");
+    }
+    EXPECT_EQ(rows, (std::set<unsigned>{0xA9, 0xAA, 0xAB, 0xAC, 0xAE, 0xAF, 0xF5, 0xF6, 0xF7, 0xF8, 0xFD, 0xFE}));
+    EXPECT_EQ(std::size(euc2004_cells), 12 * 94u);
+    // The codes the walk through the runs used to turn into others.
+    EXPECT_EQ(from_euc("\xAC\xA1").out, "\x86\x9F");   // not 0xB0A1's kanji
+    EXPECT_EQ(from_euc("\xF8\xA1").out, "\xEC\x9F");
+    EXPECT_EQ(to_euc("\x87\x9F").out, "\xAE\xA1");     // row 14, which had no EUC form
+}
+
+// A code is read only when it is written back as itself: every two-byte and
+// three-byte EUC code either reads as a Shift-JIS code that writes as the same
+// bytes, or is refused with nothing converted.
+TEST(EucJisConv, EveryCodeReadIsWrittenBackAsItself)
+{
+    int read = 0;
+    auto check = [&read](const std::string &code) {
+        Conv c = from_euc(code + "z");
+        if (c.rc != 0) {
+            ASSERT_EQ(c.rc, -1);
+            ASSERT_EQ(c.out, "");
+            return;
+        }
+        read++;
+        ASSERT_EQ(c.out.back(), 'z');
+        ASSERT_EQ(to_euc(c.out).out, code + "z");
+    };
     for (unsigned c1 = 0x80; c1 <= 0xFF; c1++) {
-        if (c1 == 0x8F)
-            continue;
         for (unsigned c2 = 0; c2 <= 0xFF; c2++) {
-            Conv c = from_euc(std::string{char(c1), char(c2)} + "z");
-            ASSERT_EQ(c.rc, 0);
-            ASSERT_GE(c.out.size(), 2u);
-            ASSERT_LE(c.out.size(), 3u);
-            ASSERT_EQ(c.out.back(), 'z');
+            SCOPED_TRACE(testing::Message() << std::hex << c1 << " " << c2);
+            if (c1 != 0x8F)
+                check(std::string{char(c1), char(c2)});
+            else
+                for (unsigned c3 = 0xA1; c3 <= 0xFE; c3++)
+                    check(std::string{char(c1), char(c2), char(c3)});
         }
     }
-    EXPECT_EQ(from_euc("\xFC\xFE").out, "\xEE\xFC");
-    EXPECT_EQ(from_euc("\xFD\xA1").out, "\xFD\xA1");   // beyond the last run: unchanged
+    // All of plane 1, the half-width katakana and the IBM extension codes of three bytes.
+    EXPECT_EQ(read, 94 * 94 + 63 + 386);
 }
 
 TEST(EucJisConv, ShiftJisToJisModes)
@@ -339,8 +380,12 @@ TEST(EucJisConv, Failures)
         {"lone byte 0xA0", to_euc, "x\xA0", "x"},
         {"trail byte 0x7F", to_euc, "\x81\x7F", ""},
         {"trail byte 0xFD", to_euc, "\x81\xFD", ""},
-        {"row without characters", to_euc, "\xB1\x85\x40", "\x8E\xB1"},
-        {"NEC row 13 second half", to_euc, "\x87\x9F", ""},
+        {"plane 2 of Shift_JIS-2004", to_euc, "\xB1\xF0\x9F", "\x8E\xB1"},
+        {"EUC code below the katakana", from_euc, "a\x81\x40", "a"},
+        {"EUC SS2 beyond the katakana", from_euc, "\xB0\xA1\x8E\xE0", "\x88\x9F"},
+        {"EUC second byte below 0xA1", from_euc, "\xA4\x41", ""},
+        {"EUC first byte 0xFF", from_euc, "\xFF\xA1", ""},
+        {"EUC-JIS-2004 plane 2", from_euc, "\x8F\xA1\xA1", ""},
         {"JIS ESC $ @", from_jis, "a\x1B$@$\"", "a"},
         {"JIS ESC $ D", from_jis, "\x1B$D", ""},
         {"JIS ESC ( J", from_jis, ESC_KANJI + "$\"\x1B(Jb", "\x82\xA0"},

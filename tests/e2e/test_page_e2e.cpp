@@ -29,7 +29,8 @@ protected:
 TEST_F(PageE2e, ShiftJisPageInItsColumnsAndTheShellScreenBack)
 {
     // Hiragana, kanji; half-width katakana; a Greek letter and a box-drawing line
-    // (narrow on this terminal, so each is followed by a blank cell); CR LF ends.
+    // (narrow on this terminal, so each is followed by a filled cell: a blank, the
+    // line going on); CR LF ends.
     write("sample.txt",
           "\x82\xa0\x82\xa2\x82\xa4\x8a\xbf\x8e\x9a\r\n"  // あいう漢字
           "\xb1\xb2\xb3 abc\r\n"                          // ｱｲｳ abc
@@ -56,7 +57,7 @@ TEST_F(PageE2e, ShiftJisPageInItsColumnsAndTheShellScreenBack)
     EXPECT_EQ(g.at(2).at(7).text, "α");
     EXPECT_EQ(g.at(2).at(8).text, " ");
     EXPECT_EQ(g.at(2).at(9).text, "─");
-    EXPECT_EQ(g.at(2).at(10).text, " ");
+    EXPECT_EQ(g.at(2).at(10).text, "─");
     EXPECT_EQ(g.at(2).at(11).text, "x");
     EXPECT_EQ(cells_text(g, 3, 0, 7), "     4:");  // the empty line after the last line end
     EXPECT_EQ(cells_text(g, 4, 0, 7), "       ");  // below the text

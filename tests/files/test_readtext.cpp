@@ -277,6 +277,27 @@ TEST_F(ReadText, CodedFilesAreConvertedLineByLine)
     EXPECT_EQ(err, "2: \"??\": error code found \n");
 }
 
+// An EUC code that would be written back as another code is refused with its line,
+// never read as another character; a UTF-8 file keeps the Unicode tables alone,
+// which have no code for U+9AD9 (the terminal shows 0xFBFC so, files do not).
+TEST_F(ReadText, CodesWithoutAFaithfulFormAreRefused)
+{
+    struct Case {
+        int code;
+        std::string bytes, err;
+    } cases[] = {
+        {CODE_EUC, "ok\nab\x81\x40\n", "2: \"ab\": error code found \n"},
+        {CODE_EUC, "x\x8e\xe0\n", "1: \"x\": error code found \n"},
+        {CODE_EUC, "\xa4\x41\n", "1: \"\": error code found \n"},
+        {CODE_UNICODE, "a\n\xe9\xab\x99\n", "2: \"??\": error code found \n"},
+    };
+    for (const Case &c : cases) {
+        free_edinf();
+        EXPECT_EQ(load(dir.write("c.txt", c.bytes), 0, c.code), -1) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(err, c.err);
+    }
+}
+
 TEST_F(ReadText, TextCheck)
 {
     struct Case {

@@ -480,6 +480,26 @@ TEST_F(Write, FilesAreWrittenInTheirCode)
     }
 }
 
+// The extension kanji are written to UTF-8 files with the Unicode tables, as before,
+// whatever the terminal shows for them; EUC-JIS-2004 rows come back byte for byte.
+TEST_F(Write, ExtensionKanjiAndJisX0213RowsKeepTheirFileForms)
+{
+    // 0xFBFC 0xFAB1 0xFA40 0xED40: the Shift_JIS-2004 characters of those codes.
+    open("f.txt", "\xFB\xFC\xFA\xB1\xFA\x40\xED\x40\n");
+    ASSERT_EQ(w(W().to(dir.at("u.txt")).as("-U")).rc, 0);
+    EXPECT_EQ(read_file(dir.at("u.txt")), "騠郫豗硃\n");
+
+    // EUC-JIS-2004: rows 9, 12, 15, 85, 87, 88 and 94 among JIS X 0208 kanji.
+    const std::string euc = "\xA9\xA1\xB0\xA1\xAC\xA1\xAF\xA1\xF5\xA1\xF7\xA1\xF8\xA1\xFE\xFE\n";
+    free_edinf();
+    Edit_no = -1;
+    open("e.txt", euc, CODE_EUC);
+    EXPECT_EQ(text()[0], "\x85\x40\x88\x9F\x86\x9F\x88\x40\xEB\x40\xEC\x40\xEC\x9F\xEF\xFC");
+    ASSERT_EQ(update_data(id_of(1), text()[0]), 0);     // modified, so written
+    ASSERT_EQ(w(W()).rc, 0);
+    EXPECT_EQ(read_file(dir.at("e.txt")), euc);
+}
+
 TEST_F(Write, AConversionFailureWritesNothing)
 {
     std::string bytes;

@@ -12,6 +12,8 @@
 
 namespace {
 
+void random_work(std::mt19937 &rng, int steps);
+
 class TermTest : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
@@ -37,12 +39,38 @@ protected:
         vt.feed(std::string_view(dev->output()).substr(before));
     }
     // What a terminal shows after a full redraw of the grid.
-    VtScreen redrawn(int rows = 25)
+    VtScreen redrawn(int rows = 25, int cols = TERM_COLS)
     {
-        VtScreen vt(rows, TERM_COLS, term_is_utf8());
+        VtScreen vt(rows, cols, term_is_utf8());
         term_invalidate();
         flush_into(vt);
         return vt;
+    }
+    // Rounds of random screen work, each flushed into vt (a terminal of rows x
+    // cols): the terminal's cursor stands where the view shows the cursor, and
+    // every check_every rounds the terminal shows what a full redraw shows.
+    void random_rounds(VtScreen &vt, std::mt19937 &rng, int rounds, int check_every, int rows, int cols)
+    {
+        for (int round = 1; round <= rounds; ++round) {
+            random_work(rng, 1 + static_cast<int>(rng() % 12));
+            flush_into(vt);
+            ASSERT_EQ(vt.unknown, 0);
+            int row, col;
+            term_shown_cursor(row, col);
+            if (row > 0) {
+                ASSERT_EQ(vt.cur_row, row) << "round " << round;
+                ASSERT_EQ(vt.cur_col, col) << "round " << round;
+            }
+            if (round % check_every == 0) {
+                ASSERT_EQ(vt.dump(), redrawn(rows, cols).dump()) << "round " << round;
+            }
+        }
+    }
+    // The device's size (as after a resize, without the signal).
+    void size(int rows, int cols)
+    {
+        dev->rows_ = rows;
+        dev->cols_ = cols;
     }
 
     ScriptDevice *dev = nullptr;
@@ -113,8 +141,9 @@ TEST_F(TermTest, DoubleByteCharactersAlwaysFillTwoCells)
 {
     VtScreen vt(25, TERM_COLS);
     term_move(1, 1);
-    // Hiragana (wide), alpha and a box line (narrow in Unicode: a blank follows),
-    // a code without a Unicode form (the geta mark), then an ASCII letter.
+    // Hiragana (wide), alpha (narrow in Unicode: a blank follows), a box line
+    // (narrow: its line goes on), a code without a Unicode form (the geta mark),
+    // then an ASCII letter.
     term_put("\x82\xa0\x83\xbf\x84\x9f\xfc\xfc" "A");
     flush_into(vt);
     EXPECT_EQ(vt.at(1, 1).text, "\xe3\x81\x82");
@@ -122,7 +151,7 @@ TEST_F(TermTest, DoubleByteCharactersAlwaysFillTwoCells)
     EXPECT_EQ(vt.at(1, 3).text, "\xce\xb1");
     EXPECT_EQ(vt.at(1, 4).text, " ");
     EXPECT_EQ(vt.at(1, 5).text, "\xe2\x94\x80");
-    EXPECT_EQ(vt.at(1, 6).text, " ");
+    EXPECT_EQ(vt.at(1, 6).text, "\xe2\x94\x80");
     EXPECT_EQ(vt.at(1, 7).text, "\xe3\x80\x93");
     EXPECT_EQ(vt.at(1, 8).text, "");
     EXPECT_EQ(vt.at(1, 9).text, "A");
@@ -184,8 +213,8 @@ TEST_F(TermTest, CursorAfterADoubleByteCharacter)
 }
 
 // The second message line (row 25) lies below a 24-row terminal: while it holds
-// text the last row shows it instead of the message line; a 25-row terminal shows
-// both where they are.
+// text the last row shows it and the row above the message line, in place of the
+// last text row; a 25-row terminal shows both where they are.
 TEST_F(TermTest, SecondMessageLineOnAShortTerminal)
 {
     for (int rows : {24, 25}) {
@@ -198,6 +227,7 @@ TEST_F(TermTest, SecondMessageLineOnAShortTerminal)
         term_move(24, 1);
         term_put("message");
         flush_into(vt);
+        EXPECT_EQ(vt.row_text(23).substr(0, 9), "text row ");
         EXPECT_EQ(vt.row_text(24).substr(0, 8), "message ");
 
         term_move(25, 1);
@@ -206,24 +236,22 @@ TEST_F(TermTest, SecondMessageLineOnAShortTerminal)
         term_reverse(0);
         term_put(" (y/n)");
         flush_into(vt);
-        EXPECT_EQ(vt.row_text(23).substr(0, 9), "text row ");
-        if (rows == 24) {
-            EXPECT_EQ(vt.row_text(24).substr(0, 12), "OK ? (y/n)  ");
-            EXPECT_EQ(vt.row_rev(24).substr(0, 6), "####..");
-            EXPECT_EQ(vt.cur_row, 24);  // the cursor stays with the question
-            EXPECT_EQ(vt.cur_col, 11);
-        } else {
-            EXPECT_EQ(vt.row_text(24).substr(0, 8), "message ");
-            EXPECT_EQ(vt.row_text(25).substr(0, 12), "OK ? (y/n)  ");
-            EXPECT_EQ(vt.cur_row, 25);
+        EXPECT_EQ(vt.row_text(rows - 1).substr(0, 8), "message ");
+        EXPECT_EQ(vt.row_text(rows).substr(0, 12), "OK ? (y/n)  ");
+        EXPECT_EQ(vt.row_rev(rows).substr(0, 6), "####..");
+        EXPECT_EQ(vt.cur_row, rows);  // the cursor stays with the question
+        EXPECT_EQ(vt.cur_col, 11);
+        if (rows == 25) {
+            EXPECT_EQ(vt.row_text(23).substr(0, 9), "text row ");
         }
 
-        // A change of the hidden message line shows once the second line is cleared.
+        // Once the second line is cleared the text row comes back.
         term_move(24, 1);
         term_put("changed");
         term_move(25, 1);
         term_clear_eol();
         flush_into(vt);
+        EXPECT_EQ(vt.row_text(23).substr(0, 9), "text row ");
         EXPECT_EQ(vt.row_text(24).substr(0, 11), "changed    ");
         EXPECT_EQ(vt.row_rev(24).substr(0, 6), "......");
         if (rows == 25) {
@@ -303,20 +331,176 @@ TEST_F(TermTest, DifferencesShowWhatAFullRedrawShows)
         term_force_utf8(utf8);
         VtScreen vt(25, TERM_COLS, utf8);
         std::mt19937 rng(12345 + utf8);
-        for (int round = 0; round < 300; ++round) {
-            random_work(rng, 1 + static_cast<int>(rng() % 12));
-            flush_into(vt);
-            ASSERT_EQ(vt.unknown, 0);
-            int row, col;
-            term_cursor(row, col);
-            if (row >= 1 && row <= 25 && col >= 1 && col <= TERM_COLS) {
-                ASSERT_EQ(vt.cur_row, row);
-                ASSERT_EQ(vt.cur_col, col);
-            }
-        }
-        VtScreen full = redrawn();
-        ASSERT_EQ(vt.dump(), full.dump());
+        random_rounds(vt, rng, 300, 300, 25, TERM_COLS);
     }
+}
+
+// The same on terminals smaller and larger than the screen, each taken after a
+// resize with something else on it.
+TEST_F(TermTest, DifferencesOnTerminalsOfEverySize)
+{
+    const std::pair<int, int> sizes[] = {{20, 60}, {24, 80}, {2, 30}, {1, 20}, {12, 79}, {30, 100}, {23, 41}};
+    std::mt19937 rng(777);
+    for (int utf8 : {1, 0}) {
+        term_force_utf8(utf8);
+        for (auto [rows, cols] : sizes) {
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + (utf8 ? " UTF-8" : " SJIS"));
+            size(rows, cols);
+            term_redraw();
+            VtScreen vt(rows, cols, utf8);
+            vt.feed("\x1b[1;1r\x1b[7mleft over");  // what the terminal held, a scroll region too
+            random_rounds(vt, rng, 120, 20, rows, cols);
+        }
+    }
+}
+
+// A terminal of 20 x 60 shows 19 of the 23 text rows, the window following the
+// cursor's row, and the message line on its last row; columns beyond the 60th
+// come into view while the cursor stands there.
+TEST_F(TermTest, SmallTerminalShowsAWindowWithTheCursor)
+{
+    size(20, 60);
+    for (int r = 1; r <= 23; ++r) {
+        term_move(r, 1);
+        term_put("row " + std::to_string(r));
+    }
+    term_move(3, 59);
+    term_put("\x88\x9f");  // a double-byte character across columns 59-60
+    term_move(4, 60);
+    term_put("\x88\x9f");  // across columns 60-61: cut by the terminal's edge
+    term_move(5, 20);
+    term_put("\x88\x9f");  // across columns 20-21
+    term_move(24, 1);
+    term_put("message line" + std::string(60, '.') + "end");
+    struct Step {
+        int row, col;           // the cursor
+        int first;              // text row shown on the terminal's first row
+        int left;               // columns hidden at the left
+        int cur_row, cur_col;   // where the terminal shows the cursor
+    } steps[] = {
+        {5, 10, 1, 0, 5, 10},
+        {22, 5, 4, 0, 19, 5},   // below the window: it moves down just enough
+        {24, 30, 4, 0, 20, 30}, // on the message line: the window stays
+        {2, 1, 2, 0, 1, 1},     // above it: it moves up just enough
+        {24, 75, 2, 20, 20, 55},
+        {3, 61, 2, 20, 2, 41},
+        {3, 60, 2, 0, 2, 60},
+    };
+    VtScreen vt(20, 60);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::to_string(s.row) + "," + std::to_string(s.col));
+        term_move(s.row, s.col);
+        flush_into(vt);
+        EXPECT_EQ(vt.row_text(1).substr(0, 8), (s.left ? std::string(8, ' ') : "row " + std::to_string(s.first) + "    ").substr(0, 8));
+        EXPECT_EQ(vt.row_text(20).substr(0, 12), std::string("message line").substr(s.left ? 12 : 0) + (s.left ? "............" : ""));
+        EXPECT_EQ(vt.cur_row, s.cur_row);
+        EXPECT_EQ(vt.cur_col, s.cur_col);
+        EXPECT_EQ(vt.dump(), redrawn(20, 60).dump());
+        EXPECT_EQ(vt.unknown, 0);
+    }
+    // Edges cut double-byte characters in half: the halves show blank.
+    term_move(3, 1);
+    flush_into(vt);
+    EXPECT_EQ(vt.at(2, 59).text, "\xe4\xba\x9c");  // 亜 on row 3 (the window starts at row 2)
+    EXPECT_EQ(vt.at(3, 60).text, " ");
+    term_move(3, 65);
+    flush_into(vt);  // 20 columns hidden
+    EXPECT_EQ(vt.at(2, 39).text, "\xe4\xba\x9c");
+    EXPECT_EQ(vt.at(3, 40).text, "\xe4\xba\x9c");  // whole now
+    EXPECT_EQ(vt.at(4, 1).text, " ");               // cut by the left edge
+    EXPECT_EQ(vt.dump(), redrawn(20, 60).dump());
+}
+
+// A resize while the program waits for a key: the whole screen goes out at once,
+// at the new size, in one write, before the next key is read.
+TEST_F(TermTest, ResizeRedrawsTheWholeScreenAtOnce)
+{
+    start({"a", ScriptDevice::resize_to(20, 60), "b", ScriptDevice::resize_to(25, 80), "c"});
+    for (int r = 1; r <= 24; ++r) {
+        term_move(r, 1);
+        term_put("line " + std::to_string(r) + std::string(70, '-'));
+    }
+    term_move(22, 3);
+    TermKey k;
+    ASSERT_EQ(term_read_key(k), 0);
+    EXPECT_EQ(k.value, 'a');
+    std::size_t before = dev->output().size();
+    int writes = dev->writes();
+    ASSERT_EQ(term_read_key(k), 0);
+    EXPECT_EQ(k.value, 'b');
+    EXPECT_EQ(dev->writes(), writes + 1);
+    std::string sent = dev->output().substr(before);
+    EXPECT_EQ(sent.find("\x1b[r"), sent.find("\x1b[?25l") + 6);  // the scroll region is reset first
+    VtScreen small(20, 60);
+    small.feed("junk the terminal kept\r\njunk");
+    small.feed(sent);
+    EXPECT_EQ(small.row_text(19), "line 22" + std::string(53, '-'));
+    EXPECT_EQ(small.row_text(20), "line 24" + std::string(53, '-'));
+    EXPECT_EQ(small.cur_row, 19);
+    EXPECT_EQ(small.cur_col, 3);
+    // Back to the full size: every row where it belongs.
+    before = dev->output().size();
+    ASSERT_EQ(term_read_key(k), 0);
+    EXPECT_EQ(k.value, 'c');
+    VtScreen big(25, 80);
+    big.feed(std::string_view(dev->output()).substr(before));
+    EXPECT_EQ(big.row_text(1).substr(0, 8), "line 1--");
+    EXPECT_EQ(big.dump(), redrawn(25, 80).dump());
+}
+
+// On a UTF-8 terminal a box-drawing character is drawn one cell wide: the cell
+// after it takes the horizontal line of the same weight when the character has a
+// right arm, else a blank, so that ruled tables stay joined. Every box-drawing
+// character of Shift-JIS is listed.
+TEST_F(TermTest, BoxDrawingJoinedOnTheRight)
+{
+    static const struct {
+        unsigned code;
+        const char *glyph, *pad;
+    } box[] = {
+        {0x849F, "─", "─"}, {0x84A0, "│", " "}, {0x84A1, "┌", "─"}, {0x84A2, "┐", " "},
+        {0x84A3, "┘", " "}, {0x84A4, "└", "─"}, {0x84A5, "├", "─"}, {0x84A6, "┬", "─"},
+        {0x84A7, "┤", " "}, {0x84A8, "┴", "─"}, {0x84A9, "┼", "─"}, {0x84AA, "━", "━"},
+        {0x84AB, "┃", " "}, {0x84AC, "┏", "━"}, {0x84AD, "┓", " "}, {0x84AE, "┛", " "},
+        {0x84AF, "┗", "━"}, {0x84B0, "┣", "━"}, {0x84B1, "┳", "━"}, {0x84B2, "┫", " "},
+        {0x84B3, "┻", "━"}, {0x84B4, "╋", "━"}, {0x84B5, "┠", "─"}, {0x84B6, "┯", "━"},
+        {0x84B7, "┨", " "}, {0x84B8, "┷", "━"}, {0x84B9, "┿", "━"}, {0x84BA, "┝", "━"},
+        {0x84BB, "┰", "─"}, {0x84BC, "┥", " "}, {0x84BD, "┸", "─"}, {0x84BE, "╂", "─"},
+    };
+    // The list holds every Shift-JIS code shown as a box-drawing character.
+    int listed = 0;
+    for (unsigned code = 0x8140; code <= 0xFCFC; ++code) {
+        std::string u = term_text(std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
+        if (u.size() != 3 || u[0] != '\xe2' || (u[1] != '\x94' && u[1] != '\x95'))
+            continue;
+        bool found = false;
+        for (const auto &b : box)
+            found = found || b.code == code;
+        EXPECT_TRUE(found) << std::hex << code << " " << u;
+        ++listed;
+    }
+    EXPECT_EQ(listed, static_cast<int>(std::size(box)));
+    VtScreen vt(25, TERM_COLS);
+    for (std::size_t i = 0; i < std::size(box); ++i) {
+        term_move(1 + static_cast<int>(i % 8), 1 + static_cast<int>(i / 8) * 3);
+        term_put(std::string{static_cast<char>(box[i].code >> 8), static_cast<char>(box[i].code & 0xFF)});
+    }
+    flush_into(vt);
+    for (std::size_t i = 0; i < std::size(box); ++i) {
+        int row = 1 + static_cast<int>(i % 8), col = 1 + static_cast<int>(i / 8) * 3;
+        EXPECT_EQ(vt.at(row, col).text, box[i].glyph) << std::hex << box[i].code;
+        EXPECT_EQ(vt.at(row, col + 1).text, box[i].pad) << std::hex << box[i].code;
+    }
+    EXPECT_EQ(vt.dump(), redrawn().dump());
+    // A table row; a Shift-JIS terminal gets the bytes, two cells each.
+    term_move(10, 1);
+    term_put("\x84\xa1\x84\x9f\x84\xa6\x84\x9f\x84\xa2");
+    flush_into(vt);
+    EXPECT_EQ(vt.row_text(10).substr(0, 28), "┌───┬───┐ ");
+    term_force_utf8(0);
+    std::size_t before = dev->output().size();
+    term_flush();
+    EXPECT_NE(dev->output().find("\x84\xa1\x84\x9f\x84\xa6\x84\x9f\x84\xa2", before), std::string::npos);
 }
 
 TEST_F(TermTest, ScrollingMovesRowsInsteadOfRedrawing)

@@ -78,6 +78,36 @@ TEST(Cursor, RightAndLeftOverDoubleByteCharactersAndFillers)
     EXPECT_TRUE(cursor_at(edit(lines, keys("CSR_LEFT")), 0, 0));
 }
 
+// A row that ends with a filler before a double-byte character: a move up onto
+// the filler lands left of it; a move down onto it goes on to the next row.
+TEST(Cursor, VerticalMovesOntoAFiller)
+{
+    auto lines = std::vector<std::string>{std::string(72, 'c'), "x", "x", "x",
+                                          std::string(71, 'a') + Aa + std::string(80, 'b'), "y"};
+    auto to_filler = keys("End") + times(4, "CSR_DOWN");  // column 71, then down to line 5's filler
+    struct Case {
+        harness::Keys k;
+        int row, col;
+    } cases[] = {
+        {keys("End"), 0, 71},
+        {to_filler, 5, 0},                                   // down: the next row of line 5
+        {to_filler + keys("CSR_UP"), 4, 70},                 // up from there: left of the filler
+        {to_filler + times(2, "CSR_UP"), 3, 71},             // and on up to the line above
+        {to_filler + keys("CSR_UP", "CSR_DOWN", "CSR_UP"), 4, 70},
+        {to_filler + keys("CSR_DOWN", "CSR_UP", "CSR_UP"), 4, 70},
+    };
+    for (const Case &c : cases)
+        EXPECT_TRUE(cursor_at(edit(lines, c.k), c.row, c.col));
+
+    // CSR_TOP_L onto a filler on the top row.
+    harness::Run run;
+    run.args = {"t.txt"};
+    run.files = {{"t.txt", text_of({std::string(71, 'a') + Aa, std::string(144, 'z')})}};
+    run.ini = "[KeyDefinition]\nCSR_TOP_L=Ctrl-e\n";
+    run.keys = keys("CSR_DOWN", "CSR_DOWN", "End", "Ctrl-e");
+    EXPECT_TRUE(cursor_at(harness::run(run), 0, 70));
+}
+
 TEST(Cursor, NextPageWithALongLineAtTheBottom)
 {
     auto lines = numbered(22);

@@ -157,7 +157,8 @@ TEST(Messages, SecondLineAndClearing)
 }
 
 // On a 24-row terminal the second message line is shown on the last row while it
-// holds text; a 25-row terminal shows both lines.
+// holds text, the message line on the row above; a 25-row terminal shows both
+// lines where they are.
 TEST(Messages, SecondLineOnA24RowTerminal)
 {
     for (int term_rows : {24, 25}) {
@@ -168,13 +169,9 @@ TEST(Messages, SecondLineOnA24RowTerminal)
         };
         auto res = on_screen(body, term_rows);
         VtScreen term = harness::terminal(res, term_rows);
-        if (term_rows == 24) {
-            EXPECT_EQ(term.row_text(24).substr(0, 20), "read again ? (y/n)  ");
-            EXPECT_EQ(term.cur_row, 24);
-        } else {
-            EXPECT_EQ(term.row_text(24).substr(0, 30), "\"f.txt\": modified by the other");
-            EXPECT_EQ(term.row_text(25).substr(0, 20), "read again ? (y/n)  ");
-        }
+        EXPECT_EQ(term.row_text(term_rows - 1).substr(0, 30), "\"f.txt\": modified by the other");
+        EXPECT_EQ(term.row_text(term_rows).substr(0, 20), "read again ? (y/n)  ");
+        EXPECT_EQ(term.cur_row, term_rows);
         // Once the question is answered the message line shows again.
         res = on_screen(
             [body] {
@@ -186,6 +183,61 @@ TEST(Messages, SecondLineOnA24RowTerminal)
         term = harness::terminal(res, term_rows);
         EXPECT_EQ(term.row_text(24).substr(0, 30), "\"f.txt\": modified by the other");
     }
+}
+
+// A message longer than the message line goes on at the start of the row below
+// (on a 24-row terminal the two take the last two rows); the next text on the
+// message line takes the rest away.
+TEST(Messages, LongMessageRunsOnBelowTheMessageLine)
+{
+    const std::string path = "/home/user/documents/projects/" + std::string(34, 'p') + ".txt";  // 68 bytes
+    const std::string written = "\"" + path + "\" 3 lines written";                            // 86 bytes
+    for (int term_rows : {24, 25}) {
+        SCOPED_TRACE(term_rows);
+        auto res = on_screen([&] { message(1, written); }, term_rows);
+        EXPECT_TRUE(rows(res.screen, 24, {written.substr(0, 80)}));
+        EXPECT_TRUE(rows(res.screen, 25, {written.substr(80)}));
+        VtScreen term = harness::terminal(res, term_rows);
+        EXPECT_EQ(term.row_text(term_rows - 1), written.substr(0, 80));
+        EXPECT_EQ(term.row_text(term_rows).substr(0, 7), written.substr(80) + " ");
+
+        // The command prompt as F1 writes it: the message goes, both rows.
+        res = on_screen(
+            [&] {
+                move_csr(0, 22);
+                write_str("last text row");
+                message(1, written);
+                display(1 - DATA_POS, Scr_size, "command: ");
+                line_clr();
+                message2("");
+            },
+            term_rows);
+        EXPECT_TRUE(rows(res.screen, 24, {"command:", ""}));
+        term = harness::terminal(res, term_rows);
+        EXPECT_EQ(term.row_text(23).substr(7, 14), "last text row ");
+        EXPECT_EQ(term.row_text(24).substr(0, 10), "command:  ");
+        EXPECT_EQ(term.cur_row, 24);
+        EXPECT_EQ(term.cur_col, 10);
+    }
+    // An error cut to 158 bytes fills both rows in reverse video.
+    auto res = on_screen([] { errmsg(std::string(200, 'e')); });
+    EXPECT_TRUE(rows(res.screen, 24, {std::string(80, 'e'), std::string(75, 'e') + "..."}));
+    EXPECT_EQ(res.screen.line25_rev.substr(0, 79), std::string(78, '#') + ".");
+    // A double-byte character that the row's end would cut starts the row below.
+    res = on_screen([] { message(1, std::string(79, 'a') + "\x88\x9f" + "b"); });
+    EXPECT_TRUE(rows(res.screen, 24, {std::string(79, 'a'), "亜b"}));
+    // A shorter message takes the rest away; a saved second line shows again.
+    res = on_screen([&] {
+        message(1, written);
+        message(1, "short");
+    });
+    EXPECT_TRUE(rows(res.screen, 24, {"short", ""}));
+    res = on_screen([&] {
+        message2("OK ? ");
+        errmsg(written);
+        errmsg("bad ");
+    });
+    EXPECT_TRUE(rows(res.screen, 24, {"bad", "OK ?"}));
 }
 
 TEST(Messages, SavedMessageShownAgainAfterAClear)

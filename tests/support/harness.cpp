@@ -257,19 +257,19 @@ std::map<std::string, std::string> read_back(const fs::path &work)
 
 // ---- Text of the screen ----
 
-// A Shift-JIS row in UTF-8, one character per cell (a double-byte one over two):
-// control bytes and bytes that are no character as '?'.
+// A Shift-JIS row in UTF-8 as the terminal shows it, one character per cell (a
+// double-byte one over two): control bytes and bytes that are no character as '?'.
 std::string utf8_row(std::string_view raw)
 {
     std::string out;
     for (std::size_t i = 0; i < raw.size();) {
         auto b = static_cast<unsigned char>(raw[i]);
         if (is_dbl_char(raw, i)) {
-            std::string u = sjis2unicode(raw.substr(i, 2));
+            std::string u = term_utf8(raw.substr(i, 2));
             out += u.empty() ? "\xe3\x80\x93" : u;
             i += 2;
         } else if (is_kana_byte(b)) {
-            out += sjis2unicode(raw.substr(i, 1));
+            out += term_utf8(raw.substr(i, 1));
             ++i;
         } else {
             out += b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '?';
@@ -296,12 +296,21 @@ const std::string &raw_row(const Screen &s, int row)
     return s.raw.at(static_cast<std::size_t>(row - 1));
 }
 
-// Expected UTF-8 text in Shift-JIS, so that its bytes line up with the cells.
+// Expected UTF-8 text in Shift-JIS as the terminal reads it, so that its bytes line
+// up with the cells.
 bool to_sjis(std::string_view utf8, std::string &out)
 {
     out.clear();
-    if (unitosj(utf8, out) < 0)
-        return false;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto len = static_cast<std::size_t>(utf8_char(utf8.substr(i)).len);
+        int code = term_key(utf8.substr(i, len));
+        if (code < 0)
+            return false;
+        if (code > 0xFF)
+            out += static_cast<char>(code >> 8);
+        out += static_cast<char>(code & 0xFF);
+        i += len;
+    }
     return true;
 }
 
