@@ -436,6 +436,19 @@ TEST(Switch, JapaneseFileNames)
     EXPECT_NE(file(r, shinki), "<none>");
 }
 
+// A name with one of Windows' extension kanji (髙, 0xFBFC) opens and is written
+// under the name the user sees.
+TEST(Switch, ExtensionKanjiInFileNames)
+{
+    const std::string takahashi = "\xe9\xab\x99\xe6\xa9\x8b.txt";  // 髙橋.txt
+    const std::string takahashi2 = "\xe9\xab\x99\xe6\xa9\x8b" "2.txt";
+    auto r = run(cmd("1,1d") + cmd("w") + cmd("w " + takahashi2), {takahashi}, {{takahashi, "t1\nt2\n"}});
+    EXPECT_EQ(file(r, takahashi), "t2\n");
+    EXPECT_EQ(file(r, takahashi2), "t2\n");
+    EXPECT_EQ(r.files.size(), 2u);
+    EXPECT_EQ(msg(r), "\"" + takahashi2 + "\" 2 lines written") << r.screen.dump();
+}
+
 // A name on disk without a Shift-JIS form (Hangul) is still opened and written
 // under its own bytes.
 TEST(Switch, NameWithoutShiftJisForm)

@@ -45,6 +45,7 @@ TEST_F(Fname, ConvertedBothWaysPartByPart)
         {Nihon_sj + ".txt", Nihon_u8 + ".txt"},
         {"/tmp/" + Nihon_sj + "/" + Kana_sj + "/a.txt", "/tmp/" + Nihon_u8 + "/" + Kana_u8 + "/a.txt"},
         {"\x95\x5c.txt", "\xe8\xa1\xa8.txt"},  // a trail byte that is a backslash
+        {"\xfb\xfc\x8b\xb4.txt", "\xe9\xab\x99\xe6\xa9\x8b.txt"},  // 髙橋: Windows' extension kanji
     };
     for (const Case &c : cases) {
         EXPECT_EQ(sys_name(c.sjis), c.sys);
