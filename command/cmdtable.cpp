@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "command/colcmd.h"
 #include "command/interp.h"
 #include "command/linecmd.h"
 #include "command/setcmd.h"
@@ -40,7 +41,7 @@ static constexpr std::array<std::uint32_t, 19> Suffix_kinds = {
 const std::array<Cmd_row, 28> Cmd_table = {{
     {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, nullptr},
     {'d', "d", CMD_d, K_LINES, 0, 0, false, d_cmd},
-    {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, nullptr},
+    {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, x_cmd},
     {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, r_cmd},
     {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, write_handler},
     {KEY_chc, "chc", CMD_chc, 0, K_OPT, 1, false, chc_cmd},
@@ -54,14 +55,14 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
     {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
     {'l', "l", CMD_l, 0, 0, 0, false, l_handler},
-    {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, nullptr},
-    {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, nullptr},
+    {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, i_cmd},
+    {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, I_cmd},
     {'b', "b", CMD_b, 0, K_OPT | K_NO, 1, false, nullptr},
     {'=', "=", CMD_mark, 0, K_MARK, 1, false, mark_cmd},
-    {'u', "u", CMD_u, K_CHARS, K_STR, 1, false, nullptr},
+    {'u', "u", CMD_u, K_CHARS, K_STR, 1, false, u_cmd},
     {'L', "L", CMD_L, 0, K_FILE | K_PAT, 2, false, L_handler},
-    {'f', "f", CMD_f, K_CHARS, K_LINES | K_STR, 2, false, nullptr},
-    {'O', "O", CMD_O, K_COLM, K_CHARS, 2, false, nullptr},
+    {'f', "f", CMD_f, K_CHARS, K_LINES | K_STR, 2, false, f_cmd},
+    {'O', "O", CMD_O, K_COLM, K_CHARS, 2, false, O_cmd},
     {'M', "M", CMD_M, 0, K_MACDEF, 256, false, nullptr},
     {'q', "q", CMD_q, 0, 0, 0, true, quit_pass},
     {'Q', "Q", CMD_Q, 0, 0, 0, true, quit_pass},

@@ -12,6 +12,7 @@
 #include "codes/eucjis.h"
 #include "codes/sjis.h"
 #include "codes/unicode.h"
+#include "command/colcmd.h"
 #include "command/colexpr.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
@@ -377,13 +378,10 @@ int y_cmd(Cmd_env &)
     return yank_lines(Cmd.value[0], Cmd.value[1], no, append, LC_TYPED);
 }
 
-int p_cmd(Cmd_env &)
+int p_cmd(Cmd_env &env)
 {
-    if (past_kind == PAST_BLOCK) {
-        // A block goes to the column commands' block paste, not built into this program yet.
-        errmsg("illegal command ");
-        return -1;
-    }
+    if (past_kind == PAST_BLOCK)
+        return pblk_cmd(env);
     // Whole lines take no column: a <colm> in slot 3 is dropped.
     if (Cmd.count > 3) {
         Cmd.count = 3;

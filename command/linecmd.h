@@ -19,6 +19,9 @@ constexpr std::uint32_t RS_INSERTED = 1u << 1;   // lines line1..line2 were inse
 constexpr std::uint32_t RS_DELETED = 1u << 7;    // lines were deleted into the common buffer (d)
 constexpr std::uint32_t RS_MOVED = 1u << 9;      // lines were moved (m)
 constexpr std::uint32_t RS_REPLACED = 1u << 10;  // one line was replaced; its old text is in Resave (o)
+// Command field values of Resave that the column and block commands write.
+constexpr std::uint32_t RS_LASTCHG = 1u << 11;   // lines were changed; their old texts are in the last-change buffer
+constexpr std::uint32_t RS_BLKPASTE = 1u << 16;  // a block was pasted (colcmd.h tells the fields)
 
 // Most lines a text may hold.
 constexpr int LINES_MAX = 99999;

@@ -11,6 +11,7 @@
 #include "codes/eucjis.h"
 #include "codes/sjis.h"
 #include "codes/unicode.h"
+#include "command/linecmd.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/config.h"
@@ -380,7 +381,7 @@ int chc_cmd(Cmd_env &env)
     }
     redraw_text();
     // RETRIEVE gives every line saved in the last-change buffer its old text back.
-    Resave.cmd = CMD_s;
+    Resave.cmd = RS_LASTCHG;
     Resave.del_saved = 0;
     Resave.line1 = 1;
     Resave.line2 = Total_lines;

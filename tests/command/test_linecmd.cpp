@@ -22,6 +22,7 @@
 #include "store/lines.h"
 #include "support/capture.h"
 #include "support/harness.h"
+#include "support/store_text.h"
 
 namespace {
 
@@ -83,37 +84,14 @@ protected:
     // Puts the text into a fresh store with a fresh journal.
     void load(const Text &t)
     {
-        cancelLog(&Edinf[fno]->journal, fno);
-        bf_init();
-        for (const std::string &s : t)
-            ASSERT_GE(bf_setcmd(s), 0);
-        Total_lines = static_cast<int>(t.size());
-        ASSERT_EQ(log_start(fno), 0);
+        store_text::load(fno, t);
         Modify_flag = 0;
     }
 
     // The store's lines in order; also checks Total_lines against them.
-    static Text text()
-    {
-        Text out;
-        std::array<char, LINE_SIZE> buf;
-        for (std::int32_t id = bf_head; id >= 0;) {
-            std::int32_t len = -1;
-            id = bf_seqget(0, id, buf, len);
-            out.emplace_back(buf.data());
-        }
-        EXPECT_EQ(Total_lines, static_cast<int>(out.size()));
-        return out;
-    }
+    static Text text() { return store_text::lines(); }
     // The records of store buffer no.
-    static Text buffer(int no)
-    {
-        Text out;
-        std::string rec;
-        for (int rc = get_buff(no, rec, 0, 0); rc == 0; rc = get_buff(no, rec, 1, 0))
-            out.push_back(rec);
-        return out;
-    }
+    static Text buffer(int no) { return store_text::records(no); }
     static int mark(int letter)
     {
         int line = 0;

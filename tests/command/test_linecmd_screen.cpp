@@ -48,20 +48,11 @@ std::string numbered(int n) { return harness::text_of(harness::numbered(n, "line
 // state: "linf ...", then "top T data D csr R,C next N".
 harness::Result after(const std::string &text, std::function<void()> act)
 {
-    harness::Run r;
-    r.files["file.txt"] = text;
-    r.body = [act] {
-        if (harness::load_files({"file.txt"}) != 0)
-            return 2;
-        set_tty(0);
-        Is_open_window = 1;
-        scr_init(Ed_file, 1, 0, 0);
+    return harness::on_page(text, [act] {
         act();
         std::printf("linf %s\ntop %d data %d csr %d,%d next %d\n", linf_text().c_str(), Top_line, Data_num,
                     Csr_line, Csr_colm, Next_no);
-        return 0;
-    };
-    return harness::run(r);
+    });
 }
 
 // "T" "L" or "TL" n times, joined by blanks.

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "command/colcmd.h"
 #include "command/interp.h"
+#include "command/linecmd.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/config.h"
@@ -210,9 +212,13 @@ TEST_F(SetCmd, ChcConvertsUpToTheFirstBadLine)
     }
     EXPECT_EQ(saved, (std::vector<std::string>{std::to_string(id1) + ",1", "\x1b$B$\"\x1b(B",
                                                 std::to_string(id3) + ",3", "\x1b$B$$\x1b(B"}));
-    EXPECT_EQ(Resave.cmd, CMD_s);
+    EXPECT_EQ(Resave.cmd, RS_LASTCHG);
     EXPECT_EQ(Resave.line1, 1);
     EXPECT_EQ(Resave.line2, Total_lines);
+    // RETRIEVE's undo of the record gives every converted line its old text back.
+    ASSERT_EQ(lastchg_restore(), 0);
+    EXPECT_EQ(text(), (std::vector<std::string>{"\x1b$B$\"\x1b(B", "plain", "\x1b$B$$\x1b(B", "\x1b$Bx",
+                                                "\x1b$B$&\x1b(B", ""}));
 }
 
 TEST_F(SetCmd, ChcCodes)

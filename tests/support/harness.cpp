@@ -434,6 +434,22 @@ int program(const std::vector<std::string> &args)
     return run_program(static_cast<int>(argv.size()), argv.data(), Ini_path.c_str());
 }
 
+Result on_page(const std::string &text, std::function<void()> act)
+{
+    Run r;
+    r.files["file.txt"] = text;
+    r.body = [act] {
+        if (load_files({"file.txt"}) != 0)
+            return 2;
+        set_tty(0);
+        Is_open_window = 1;
+        scr_init(Ed_file, 1, 0, 0);
+        act();
+        return 0;
+    };
+    return run(r);
+}
+
 ::testing::AssertionResult region(const Screen &s, int row, int col, std::initializer_list<std::string_view> lines)
 {
     int r = row;

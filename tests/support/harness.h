@@ -115,6 +115,10 @@ Result run(const Run &r);
 int load_files(const std::vector<std::string> &args);
 // Inside a child: the whole program for args, as main runs it; its exit status.
 int program(const std::vector<std::string> &args);
+// Runs act in a child on file.txt holding text, with the screen open and the first
+// page drawn as the program draws it for a file just opened; act prints what the test
+// looks at. The child's status is 2 when the file could not be loaded.
+Result on_page(const std::string &text, std::function<void()> act);
 
 // Compares a region of the screen with text: lines of UTF-8 text from 1-based
 // row and column (row 25: the second message line), each as wide as its text.
