@@ -17,7 +17,6 @@
 #include "files/config.h"
 #include "files/edinf.h"
 #include "host/open.h"
-#include "host/termdev.h"
 #include "screen/console.h"
 #include "screen/getstr.h"
 #include "screen/message.h"
@@ -122,19 +121,12 @@ static int set_tab(std::string_view after, std::string_view)
     return 0;
 }
 
-// The rows the screen can give the text and the message line: the screen image's,
-// fewer on a shorter terminal, so that the message line and every text row stay seen.
-static int screen_rows()
-{
-    int rows = term_device().rows();
-    return rows > 0 ? std::min(rows, IMG_ROWS) : IMG_ROWS;
-}
-
-// width=n: n text rows (the message line below them must fit the screen).
+// width=n: n text rows. A terminal with fewer rows shows the message line and a
+// window of the text rows that holds the cursor's row.
 static int set_width(std::string_view after, std::string_view)
 {
     int n = number(after);
-    if (n < WIDTH_MIN || n > WIDTH_MAX || n + 1 > screen_rows()) {
+    if (n < WIDTH_MIN || n > WIDTH_MAX) {
         errmsg("invalid screen size ");
         return -1;
     }
@@ -146,7 +138,7 @@ static int set_width(std::string_view after, std::string_view)
 }
 
 // length=n: the screen line is n columns: the text takes what the number field
-// leaves (the text must fit the screen's columns).
+// leaves. The terminal's screen has COLS columns, so the text must end within them.
 static int set_length(std::string_view after, std::string_view)
 {
     int n = number(after);
@@ -316,6 +308,7 @@ static int number(std::string_view s)
 // indicator; the cursor on row 0, column 0.
 static void redraw()
 {
+    set_screen_layout();
     scrol_area();
     display_page(bf_getno(BF_FIRSTLINE, std::max(Top_line, 1) - 1), 0);
     display_insmode(0);

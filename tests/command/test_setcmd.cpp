@@ -127,7 +127,7 @@ TEST_F(SetCmd, EverySetting)
         {"set width=9", "invalid screen size ", [] { return Scr_size == 23; }},
         {"set width=41", "invalid screen size ", [] { return Scr_size == 23; }},
         {"set width=23", "", [] { return Scr_size == 23; }},
-        {"set width=24", "invalid screen size ", [] { return Scr_size == 23; }},  // no room for the message line
+        {"set width=40", "", [] { return Scr_size == 40; }},  // larger than the terminal: it shows a window
         {"set width=15", "", [] { return Scr_size == 15; }},
         {"set length=39", "invalid column size ", [] { return Colm_size == 72; }},
         {"set length=256", "invalid column size ", [] { return Colm_size == 72; }},

@@ -409,6 +409,39 @@ TEST(Switch, DirectoryListingPages)
 
 namespace {
 
+// ---- The text area of set width= and length= ----
+
+TEST(Switch, TextAreaLargerThanTheTerminal)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 60; i++)
+        lines.push_back("L" + std::to_string(i));
+    std::map<std::string, std::string> files{{"t.txt", harness::text_of(lines, "\n", true)}};
+    // 40 text rows on a 24-row terminal: the message line takes the last row and a
+    // window of the text rows holds the cursor's row, wherever it goes.
+    harness::Run run;
+    run.args = {"t.txt"};
+    run.files = files;
+    run.term_rows = 24;
+    run.keys = cmd("set width=40") + harness::times(35, "CSR_DOWN") + cmd("set xyz");
+    auto r = harness::run(run);
+    VtScreen term = harness::terminal(r, 24);
+    EXPECT_EQ(term.row_text(24).substr(0, 16), "invalid setting ") << term.dump();
+    run.keys = cmd("set width=40") + harness::times(35, "CSR_DOWN");
+    r = harness::run(run);
+    term = harness::terminal(r, 24);
+    ASSERT_GE(term.cur_row, 1);
+    ASSERT_LE(term.cur_row, 23);
+    EXPECT_EQ(term.row_text(term.cur_row).substr(0, 10), "    36:L36") << term.dump();
+    // The same screen on a terminal that has the rows shows it whole.
+    run.term_rows = 42;
+    r = harness::run(run);
+    term = harness::terminal(r, 42);
+    EXPECT_EQ(term.row_text(1).substr(0, 9), "     1:L1") << term.dump();
+    EXPECT_EQ(term.row_text(40).substr(0, 10), "    40:L40") << term.dump();
+    EXPECT_EQ(term.cur_row, 36);
+}
+
 // ---- Japanese file names in a UTF-8 terminal ----
 
 TEST(Switch, JapaneseFileNames)
