@@ -387,12 +387,11 @@ static int chc_code(std::string_view opt)
     opt = opt.substr(static_cast<std::size_t>(skip_blank(opt, 0)));
     while (!opt.empty() && is_blank(opt.back()))
         opt.remove_suffix(1);
-    if (opt.empty() || opt == "-E")
+    if (opt.empty())
         return CODE_EUC;
-    if (opt == "-J")
-        return CODE_JIS;
-    if (opt == "-U")
-        return CODE_UNICODE;
+    int c = opt.size() == 2 ? code_option(opt) : -1;
+    if (c >= 0 && c != CODE_ASIS)
+        return c;
     std::string t(opt);
     errmsg(msgf("\"%s\f: invalid parameter ", t.c_str()));
     return -1;

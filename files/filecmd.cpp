@@ -78,6 +78,7 @@ static void leave_current(int target, bool bang, bool reread);
 static bool live(const Edinf_rec *r);
 static bool is_modified(const Edinf_rec *r);
 static std::string cut_name(std::string_view text);
+static int leading_number(std::string_view s, std::size_t &i);
 static std::string shown_name(std::string_view name, std::size_t max);
 static std::string quoted_arg(std::string_view name);
 static Answer page_answer();
@@ -131,13 +132,9 @@ static int read_code(std::string_view code)
 {
     if (code.empty())
         return CODE_SJIS;
-    std::string_view two = code.substr(0, 2);
-    if (two == "-E")
-        return CODE_EUC;
-    if (two == "-J")
-        return CODE_JIS;
-    if (two == "-U")
-        return CODE_UNICODE;
+    int c = code_option(code);
+    if (c >= 0 && c != CODE_ASIS)
+        return c;
     std::string t(code);
     errmsg(msgf("\"%.120s\f: invalid parameter ", t.c_str()));
     return -1;
@@ -156,12 +153,8 @@ static int choose_target(std::string_view text, int code, bool &reread, bool &ne
         return option_target(opt, text, reread);
     }
     std::size_t digits = 0;
-    while (digits < text.size() && is_digit(text[digits]))
-        digits++;
+    int k = leading_number(text, digits);
     if (digits > 0 && (digits == text.size() || text[digits] == ' ' || text[digits] == '\t')) {
-        int k = 0;
-        for (std::size_t i = 0; i < digits && k < 100000; i++)
-            k = k * 10 + (text[i] - '0');
         int f = find_listno(k - 1);
         const Edinf_rec *r = edinf_at(f);
         if (k < 1 || r == nullptr || r->modified == MOD_UNREADABLE) {
@@ -749,6 +742,17 @@ static bool is_modified(const Edinf_rec *r)
     return r->modified == 1 || r->modified == 3;
 }
 
+// The decimal number of the digits at s[i] (0 when none; kept below a million);
+// i moves past them.
+static int leading_number(std::string_view s, std::size_t &i)
+{
+    int k = 0;
+    for (; i < s.size() && is_digit(s[i]); i++)
+        if (k < 100000)
+            k = k * 10 + (s[i] - '0');
+    return k;
+}
+
 // A name as n takes it: up to the first blank, or a quoted name whole, without its quotes.
 static std::string cut_name(std::string_view text)
 {
@@ -820,10 +824,8 @@ static Answer page_answer()
             return {'e'};
         char c = s[static_cast<std::size_t>(p)];
         if (is_digit(c)) {
-            int k = 0;
-            for (; p < static_cast<int>(s.size()) && is_digit(s[p]) && k < 100000; p++)
-                k = k * 10 + (s[p] - '0');
-            return {'#', k};
+            std::size_t end = static_cast<std::size_t>(p);
+            return {'#', leading_number(s, end)};
         }
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
         if (c == 'p' || c == 'n' || c == 'q')

@@ -31,7 +31,7 @@
 
 // Output codes of the code option; CODE_SJIS .. CODE_UNICODE keep their values.
 static constexpr int WCODE_DEFAULT = -1;  // no option: the own file's code, else Shift-JIS
-static constexpr int WCODE_NONE = 4;      // "-N": written as stored
+static constexpr int WCODE_NONE = CODE_ASIS;  // "-N": written as stored
 // A target name may be at most this long.
 static constexpr std::size_t TARGET_MAX = 259;
 // Output is handed to the system in pieces of about this size.
@@ -154,15 +154,9 @@ static int parse_code(std::string_view code)
 {
     if (code.empty())
         return WCODE_DEFAULT;
-    std::string_view two = code.substr(0, 2);
-    if (two == "-E")
-        return CODE_EUC;
-    if (two == "-J")
-        return CODE_JIS;
-    if (two == "-U")
-        return CODE_UNICODE;
-    if (two == "-N")
-        return WCODE_NONE;
+    int c = code_option(code);
+    if (c >= 0)
+        return c;
     std::string text(code);
     errmsg(msgf("\"%.120s\f: invalid parameter ", text.c_str()));
     return -2;
