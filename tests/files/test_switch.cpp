@@ -274,6 +274,20 @@ TEST(Switch, FileChangedOnDiskMeanwhile)
     EXPECT_EQ(file(r, "a.txt"), "X1\nX2\n");
 }
 
+TEST(Switch, OpenWarnsAboutUnsavedChangesFirst)
+{
+    FakeOpener opener("exit 0");
+    auto r = run(cmd("2,2d") + cmd("n") + cmd("open a.txt"));
+    EXPECT_EQ(msg(r), "\"a.txt\": this is modified but not written yet ,  OK?") << r.screen.dump();
+    r = run(cmd("2,2d") + cmd("open"));
+    EXPECT_EQ(msg(r), "this is modified but not written yet ,  OK?") << r.screen.dump();
+    // Any key goes on to the opener; nothing more is shown when it succeeds.
+    r = run(cmd("2,2d") + cmd("open") + keys(lit("x")));
+    EXPECT_EQ(msg(r), "");
+    r = run(cmd("open b.txt"));
+    EXPECT_EQ(msg(r), "");
+}
+
 TEST(Switch, ListedFileThatIsNoLongerTextIsDropped)
 {
     // The opener makes a.txt binary while b.txt is edited; choosing it in l fails.
