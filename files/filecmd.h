@@ -35,9 +35,11 @@ int L_cmd(int csr_lno, int csr_pos);
 // whose lower-case name matches the wildcard pattern ("*": all), in file-name order;
 // their number, -1 when the directory cannot be read.
 int get_FileList1(std::string_view spec, Name_info *list, std::string_view pattern);
-// Handlers of the command table.
+// The command table's handler of n (and new): n_cmd typed, at the cursor of env.
 int n_handler(Cmd_env &env);
+// The command table's handler of l: l_cmd at the cursor of env.
 int l_handler(Cmd_env &env);
+// The command table's handler of L: L_cmd at the cursor of env.
 int L_handler(Cmd_env &env);
 // Forgets the remembered directory listing and ErrFile_lst (start and end of a run).
 void filecmd_reset();
