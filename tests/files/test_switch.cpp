@@ -95,6 +95,10 @@ TEST(Switch, ChangesSurviveSwitchingAndBangLosesThem)
     // ... also through l, and writing it then saves the change.
     r = run(changed + list_l() + keys(lit("1"), "Enter") + cmd("w"));
     EXPECT_EQ(file(r, "a.txt"), "a1\na3\n");
+    // A read-only file keeps no changes when it is left.
+    r = run(cmd("2,2d") + cmd("n") + cmd("n"), {"-r", "a.txt", "b.txt"});
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:a1", "     2:a2", "     3:a3"})) << r.screen.dump();
+    EXPECT_EQ(msg(r), "\"a.txt\" 4 lines, reading only");
     // n! leaves a.txt without its changes.
     r = run(cmd("2,2d") + cmd("n!") + cmd("n 1"));
     EXPECT_TRUE(rows(r.screen, 1, {"     1:a1", "     2:a2", "     3:a3"})) << r.screen.dump();
