@@ -2,6 +2,8 @@
 // syntax tests, slot filling, cross-checks and defaults, then to its handler.
 #include "command/interp.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -49,6 +51,7 @@ static int fill_command(const Recog &r, int &p);
 static int fill_sep(int p, int second, int next);
 static int fill_expr(int &p, int slot, std::uint32_t kind);
 static int cross_check();
+static int count_end(int first, int count);
 static void set_defaults(int lno);
 static int dispatch(const Cmd_row &row, Cmd_env &env);
 static std::uint32_t slot_kind(const Cmd_row &row, int slot);
@@ -602,6 +605,13 @@ static int cross_check()
     return 0;
 }
 
+// The last of count lines from first; held at the largest number instead of wrapping.
+static int count_end(int first, int count)
+{
+    std::int64_t last = std::int64_t{first} + count - 1;
+    return static_cast<int>(std::clamp<std::int64_t>(last, INT32_MIN, INT32_MAX));
+}
+
 // Completes the slots the command needs with its defaults (tag 0); lno is the cursor line.
 static void set_defaults(int lno)
 {
@@ -619,9 +629,9 @@ static void set_defaults(int lno)
         put(0, lno), put(1, lno);
     } else if (!e0 && e1 && (f & ranged) != 0) {
         int count = Cmd.value[0];
-        put(0, lno), put(1, lno + count - 1);
+        put(0, lno), put(1, count_end(lno, count));
     } else if (!e0 && !e1 && Cmd.sep1 == 1 && (f & ranged) != 0) {
-        Cmd.value[1] = Cmd.value[0] + Cmd.value[1] - 1;
+        Cmd.value[1] = count_end(Cmd.value[0], Cmd.value[1]);
     }
     bool e2 = Cmd.tag[2] == TAG_EMPTY, e3 = Cmd.tag[3] == TAG_EMPTY;
     std::uint32_t lined = CMD_x | CMD_i | CMD_f;
@@ -633,12 +643,12 @@ static void set_defaults(int lno)
         put(2, 1), put(3, R_ALL_LINES);
     } else if (!e2 && e3 && (f & lined) != 0) {
         int count = Cmd.value[2];
-        put(2, lno), put(3, lno + count - 1);
+        put(2, lno), put(3, count_end(lno, count));
     } else if (!e2 && e3 && (f & CMD_r) != 0) {
         int count = Cmd.value[2];
         put(2, 1), put(3, count);
     } else if (!e2 && !e3 && Cmd.sep2 == 1 && (f & (lined | CMD_r)) != 0) {
-        Cmd.value[3] = Cmd.value[2] + Cmd.value[3] - 1;
+        Cmd.value[3] = count_end(Cmd.value[2], Cmd.value[3]);
     }
 }
 

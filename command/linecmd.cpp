@@ -597,12 +597,16 @@ static int r_check(int from, int to, std::string_view code, std::string_view nam
         return -1;
     }
     const char *fmt = nullptr;
-    int kind = path_kind(f.name);
-    if (kind == FS_NONE)
+    int kind = FS_NONE;
+    if ((f.fp = open_text_file(f.name, kind)) != nullptr)
+        fmt = nullptr;
+    else if (kind == FS_NONE)
         fmt = "\"%s\f: file not found ";
     else if (kind == FS_DIR)
         fmt = "\"%s\f: directory ";
-    else if ((f.fp = fopen_name(f.name, "rb")) == nullptr)
+    else if (kind == FS_SPECIAL)
+        fmt = "\"%s\f: not a text file ";
+    else
         fmt = "\"%s\f: cannot open ";
     if (fmt != nullptr) {
         errmsg(msgf(fmt, f.name.c_str()));

@@ -1,16 +1,26 @@
-// Console preparation and restore, the interrupt flag and the program-error exit.
+// Console preparation and restore, the interrupt flag, and the ends of a run
+// that the user did not ask for: each saves what is unsaved first.
 #include "files/fatal.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "files/edinf.h"
+#include "files/rescue.h"
 #include "host/term.h"
+#include "host/termdev.h"
 #include "screen/console.h"
 
 volatile std::sig_atomic_t Interrupt = 0;
 
 static int Tty_set = 0;  // 1 between set_tty and resave_tty
+
+// poll_interrupt looks at the terminal at most this often (ms), so that Ctrl-C
+// stops a long search well within a tenth of a second.
+static constexpr int INTR_POLL_MS = 20;
+// poll_interrupt reads the clock once in this many calls.
+static constexpr unsigned INTR_CLOCK_CALLS = 8;
 
 int set_tty(int flag)
 {
@@ -28,6 +38,8 @@ int set_tty(int flag)
         std::fputs("cannot use the terminal\n", stderr);
         std::exit(1);
     }
+    // From now on a hangup or termination ends the run through lost_terminal.
+    term_defer_quit(1);
     Tty_set = 1;
     set_screen_layout();
     return 0;
@@ -55,12 +67,44 @@ void sig_progerr()
     resave_tty(0);
     std::fputs("\nedit: program error occurd. so exit.\n", stdout);
     std::fflush(stdout);
+    rescue_all();
     std::exit(1);
+}
+
+void lost_terminal()
+{
+    int sig = term_quit_signal();
+    resave_tty(0);
+    rescue_all();
+    std::fflush(nullptr);
+    if (sig != 0) {
+        // Ended by the signal, as whoever sent it expects.
+        term_defer_quit(0);
+        std::signal(sig, SIG_DFL);
+        std::raise(sig);
+    }
+    std::exit(1);
+}
+
+int poll_interrupt()
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point last;
+    static unsigned calls = 0;
+    if (Interrupt)
+        return 1;
+    if (++calls % INTR_CLOCK_CALLS != 0)
+        return 0;  // even the clock is read only now and then
+    Clock::time_point now = Clock::now();
+    if (now - last < std::chrono::milliseconds(INTR_POLL_MS))
+        return 0;
+    last = now;
+    return chk_interrupt();
 }
 
 int chk_interrupt()
 {
-    if (!Interrupt && term_ctrl_c_pending())
+    if (!Interrupt && (term_quit_signal() != 0 || term_ctrl_c_pending()))
         Interrupt = 1;
     return Interrupt;
 }

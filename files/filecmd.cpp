@@ -573,7 +573,7 @@ static int L_build(const std::string &dir, const std::string &pat, int mode)
         std::string full = L_full(name);
         if (ser_name(&ErrFile_lst, full) != nullptr)
             continue;
-        if (!is_regular_file(full)) {
+        if (path_kind(full) != FS_FILE) {
             add_name(&ErrFile_lst, full);
             continue;
         }

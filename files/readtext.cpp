@@ -33,7 +33,7 @@ static bool Rd_err = false;     // reading the file failed
 
 static void rd_reset();
 static std::size_t rd_fill(std::FILE *fp);
-static int open_failed(const std::string &name, Edinf_rec *r);
+static int open_failed(const std::string &name, Edinf_rec *r, int kind);
 static int head_check(std::FILE *fp, const std::string &name);
 static int ask_read_again(std::FILE *fp, const std::string &name, int n);
 static int read_lines(std::FILE *fp, const std::string &name, int n, int limit);
@@ -63,6 +63,35 @@ int set_text(int n, int announce)
     return log_start(n) < 0 ? -1 : 0;
 }
 
+int reload_text(int n)
+{
+    Edinf_rec *r = edinf_at(n);
+    if (r == nullptr || r->log_name == nullptr)
+        return -1;
+    bf_init();
+    Total_lines = 0;
+    std::string name(unquoted(r->name));
+    if (r->new_file) {
+        Total_lines = bf_setcmd(std::string_view()) < 0 ? -1 : 1;
+    } else {
+        int kind = FS_NONE;
+        std::FILE *fp = open_text_file(name, kind);
+        if (fp == nullptr) {
+            errmsg(msgf(kind == FS_NONE ? "\"%s\f: not found " : "\"%s\f: cannot open ", name.c_str()));
+            return -1;
+        }
+        if (head_check(fp, name) != 0)
+            return -1;
+        Total_lines = read_lines(fp, name, n, -1);
+    }
+    if (Total_lines <= 0)
+        return -1;
+    Log_resave = 1;
+    int rc = resavelog(r->log_name, r->journal);
+    Log_resave = 0;
+    return rc;
+}
+
 int read_text(std::string_view name0, int n, int announce, int limit)
 {
     Edinf_rec *r = edinf_at(n);
@@ -75,9 +104,10 @@ int read_text(std::string_view name0, int n, int announce, int limit)
         bf_setcmd(std::string_view());
         return 1;
     }
-    std::FILE *fp = fopen_name(name, "rb");
+    int kind = FS_NONE;
+    std::FILE *fp = open_text_file(name, kind);
     if (fp == nullptr)
-        return open_failed(name, r);
+        return open_failed(name, r, kind);
     if (r != nullptr) {
         if (mtime_chk(name, n) != 0) {
             int rc = ask_read_again(fp, name, n);
@@ -231,16 +261,20 @@ static std::size_t rd_fill(std::FILE *fp)
     return std::string_view::npos;
 }
 
-// A file that cannot be opened: a vanished file is edited as one empty line,
-// unless it had unsaved changes; one that still exists is refused.
-static int open_failed(const std::string &name, Edinf_rec *r)
+// A file that cannot be opened (kind from open_text_file): a vanished file is
+// edited as one empty line, unless it had unsaved changes; a FIFO, a device or a
+// socket is no text, and one that exists but cannot be opened is refused.
+static int open_failed(const std::string &name, Edinf_rec *r, int kind)
 {
     if (r == nullptr)
         return -1;
-    if (r->modified == 1 || r->modified == 3)
+    if (kind == FS_NONE && (r->modified == 1 || r->modified == 3))
         return READ_DECLINED;
-    if (path_kind(name) != FS_NONE) {
-        errmsg(msgf("\"%s\f: cannot open ", name.c_str()));
+    if (kind != FS_NONE) {
+        const char *fmt = kind == FS_SPECIAL ? "\"%s\f: not a text file "
+                          : kind == FS_DIR   ? "\"%s\f: directory "
+                                             : "\"%s\f: cannot open ";
+        errmsg(msgf(fmt, name.c_str()));
         return -1;
     }
     bf_setcmd(std::string_view());
@@ -338,6 +372,14 @@ static int read_lines(std::FILE *fp, const std::string &name, int n, int limit)
     if (!msg.empty()) {
         errmsg(msg);
         return -1;
+    }
+    if (cnt == 0) {
+        // An empty file is one empty line, which is written back as no byte at all.
+        if (r != nullptr && bf_setcmd(std::string_view()) < 0) {
+            errmsg(msgf("\"%s\f: too large file ", name.c_str()));
+            return -1;
+        }
+        return 1;
     }
     if (last_eol != EOL_NONE) {
         // The end marker gives back the final line end when the file is written.

@@ -12,6 +12,9 @@ constexpr int READ_DECLINED = -7;
 
 // Loads file n into the line store and sets Total_lines; 0, or -1 after a message.
 int set_text(int n, int announce);
+// Reads file n from disk into the line store again and replays its journal,
+// asking nothing (the emergency save); 0, or -1 after a message.
+int reload_text(int n);
 // The plain reader: reads the file name (file n, or -1 for a check that touches
 // neither the store nor the table) with at most limit lines (-1: no limit); returns
 // the number of lines, -1 after a message, or READ_DECLINED.

@@ -15,6 +15,7 @@
 #include "files/fatal.h"
 #include "files/filecmd.h"
 #include "files/readtext.h"
+#include "files/rescue.h"
 #include "host/charset.h"
 #include "host/fname.h"
 #include "host/fs.h"
@@ -23,6 +24,7 @@
 #include "screen/editloop.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
+#include "screen/render.h"
 #include "store/linestore.h"
 
 const std::array<std::string_view, 17> Usage_text = {
@@ -121,9 +123,13 @@ int get_args(int argc, const char *const *argv)
 
 int read_config()
 {
-    std::FILE *fp = fopen_name(Keyfil, "r");
+    int kind = FS_NONE;
+    std::FILE *fp = open_text_file(Keyfil, kind);
     if (fp == nullptr) {
-        errmsg(msgf("\"%s\f: not found ", Keyfil.c_str()));
+        const char *fmt = kind == FS_NONE      ? "\"%s\f: not found "
+                          : kind == FS_SPECIAL ? "\"%s\f: not a text file "
+                                               : "\"%s\f: cannot open ";
+        errmsg(msgf(fmt, Keyfil.c_str()));
         return -1;
     }
     int rc = read_config_sections(fp, Keyfil);
@@ -158,6 +164,10 @@ int file_loop()
             Tty_ready = 1;
         }
         Edinf_rec *rec = Edinf.at(static_cast<std::size_t>(Edit_no));
+        // The first time a file is shown, an emergency-saved copy of it is told of.
+        std::string saved = rec->state == ST_NEW ? rescue_found(rec->name) : std::string();
+        if (!saved.empty())
+            Save_note = msgf(", saved copy \"%s\f exists", saved.c_str());
         int next = edit_loop(Ed_file != nullptr ? Ed_file : "", rec->line, rec->column, announce, pause);
         pause = 0;
         rec->modified = static_cast<std::uint8_t>(Modify_flag);
@@ -243,6 +253,10 @@ static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
     } else if (kind == FS_DIR) {
         errmsg(msgf("\"%s\f: directory ", name.c_str()));
         return -1;
+    } else if (kind == FS_SPECIAL || kind == FS_UNSEEN) {
+        // Refused at once: reading a FIFO or a device could hold the editor for good.
+        errmsg(msgf(kind == FS_SPECIAL ? "\"%s\f: not a text file " : "\"%s\f: cannot open ", name.c_str()));
+        return -1;
     }
     if (find_edinf(name) >= 0) {
         errmsg(msgf("\"%s\f: same editting file ", name.c_str()));
@@ -302,6 +316,9 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
     // A write past a file-size limit fails with "writing error " like any other
     // failed write; the signal would end the run and lose the unsaved changes.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A reader that leaves a FIFO being written makes the write fail ("writing
+    // error "); the signal would end the run with the terminal left raw.
+    std::signal(SIGPIPE, SIG_IGN);
     if (keyfil != nullptr)
         Keyfil = keyfil;
     else

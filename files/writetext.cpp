@@ -1,18 +1,14 @@
-// Writing the current file's text to disk. A file is replaced through a
-// temporary file in its directory that is flushed and renamed over it, so a
-// failed write never leaves it half written; appending grows it in place and
-// cuts it back to its old length when the write fails.
+// Writing the current file's text to disk: the checks of the target, the question
+// before overwriting a file changed by another program, the lines in the file's
+// code and line ends, and the record after the write. How the bytes reach the disk
+// safely is files/safewrite's.
 #include "files/writetext.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +17,10 @@
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "files/safewrite.h"
 #include "host/fname.h"
 #include "host/fs.h"
+#include "screen/console.h"
 #include "screen/message.h"
 #include "store/journal.h"
 #include "store/lines.h"
@@ -34,8 +32,6 @@ static constexpr int WCODE_DEFAULT = -1;  // no option: the own file's code, els
 static constexpr int WCODE_NONE = CODE_ASIS;  // "-N": written as stored
 // A target name may be at most this long.
 static constexpr std::size_t TARGET_MAX = 259;
-// Output is handed to the system in pieces of about this size.
-static constexpr std::size_t OUT_CHUNK = 1 << 16;
 
 // Where the text goes.
 struct Target {
@@ -48,31 +44,15 @@ struct Target {
     struct stat st {};      // status of the existing name
 };
 
-// An open output: a temporary file to rename, a file grown in place, or a
-// special file (a device, a pipe) written directly.
-struct Sink {
-    int fd = -1;
-    std::string path;       // the file replaced or appended to
-    std::string tmp;        // the temporary file; empty when writing in place
-    bool append = false;    // grown in place from size0
-    off_t size0 = 0;        // length before appending
-    std::string buf;        // bytes not yet handed to the system
-};
-
 static int parse_code(std::string_view code);
 static int check_range(int first, int last);
 static int set_target(const Edinf_rec &r, std::string_view name, bool append, bool lines, bool bang, Target &t);
 static int check_target(const Edinf_rec &r, bool bang, Target &t);
 static bool writable(const Target &t);
+static int ask_write_anyway(const Edinf_rec &r, const Target &t);
 static int put_text(const Target &t, int first, int last, int code, std::string_view eol, int &count);
-static int put_lines(Sink &s, int first, int last, int code, std::string_view eol, int &count, std::string &msg);
+static int put_lines(Output &o, int first, int last, int code, std::string_view eol, int &count, std::string &msg);
 static int convert(int code, std::string_view text, std::string &out);
-static int sink_open(const Target &t, Sink &s);
-static int sink_temp(const Target &t, Sink &s);
-static int sink_put(Sink &s, std::string_view data);
-static int sink_flush(Sink &s);
-static int sink_commit(Sink &s);
-static void sink_abort(Sink &s);
 static std::string_view eol_bytes(std::uint8_t eol);
 static int after_write(Edinf_rec &r, const Target &t, int first, int last, int code, int count);
 static bool whole_range(int first, int last);
@@ -102,10 +82,26 @@ int write_cmd(int first, int last, bool lines, std::string_view name, bool appen
     if (wcode == WCODE_DEFAULT)
         wcode = t.own ? r->code : CODE_SJIS;
     t.rename = !t.append && !t.own && r->new_file && first == 1 && last == Total_lines;
+    if (t.own && !bang && ask_write_anyway(*r, t) < 0)
+        return -1;
     int count = 0;
     if (put_text(t, first, last, wcode, eol_bytes(r->eol), count) < 0)
         return -1;
     return after_write(*r, t, first, last, wcode, count);
+}
+
+int write_copy(const Edinf_rec &r, std::string_view path, int code, mode_t mode, std::string &msg)
+{
+    Output o;
+    msg.clear();
+    if (out_open(o, path, OUT_NEW, mode) < 0)
+        return -1;
+    int count = 0;
+    int rc = put_lines(o, 1, Total_lines, code, eol_bytes(r.eol), count, msg);
+    if (rc == 0)
+        return out_commit(o);
+    out_abort(o);
+    return -1;
 }
 
 void split_write_text(std::string_view text, std::string &code, std::string &name, bool &append)
@@ -244,33 +240,59 @@ static bool writable(const Target &t)
     return (t.st.st_mode & 0222) != 0 && access(t.sys.c_str(), W_OK) == 0;
 }
 
+// The own file was changed on disk since it was read or written: asks before
+// overwriting another program's text. 0 to write (also when nothing changed),
+// -1 when the user says no.
+static int ask_write_anyway(const Edinf_rec &r, const Target &t)
+{
+    std::int64_t now = t.exists && S_ISREG(t.st.st_mode) ? static_cast<std::int64_t>(t.st.st_mtime) : -1;
+    if (r.mtime == 0 || now < 0 || static_cast<std::uint32_t>(now) == r.mtime)
+        return 0;
+    std::string e = msgf("\"%s\f: modified by the other", t.name.c_str());
+    errmsg(e);
+    message(static_cast<int>(e.size()) + 1, ", write anyway ? (y/n) ");
+    for (;;) {
+        int key = getchr(1);
+        if (key == 'y' || key == 'Y') {
+            clr_errmsg();
+            return 0;
+        }
+        if (key == 'n' || key == 'N') {
+            clr_errmsg();
+            return -1;
+        }
+    }
+}
+
 // ---- Writing ----
 
 // Writes the range and commits it; the line count (the empty last line included)
 // in count. 0, or -1 after a message, the target then being as it was.
 static int put_text(const Target &t, int first, int last, int code, std::string_view eol, int &count)
 {
-    Sink s;
-    if (sink_open(t, s) < 0) {
+    Output o;
+    if (out_open(o, t.name, t.append ? OUT_APPEND : OUT_REPLACE) < 0) {
         errmsg(msgf("\"%s\f: cannot open ", t.name.c_str()));
         return -1;
     }
     std::string msg;
-    int rc = put_lines(s, first, last, code, eol, count, msg);
+    int rc = put_lines(o, first, last, code, eol, count, msg);
     if (rc == 0)
-        rc = sink_commit(s);
+        rc = out_commit(o);
     else
-        sink_abort(s);
+        out_abort(o);
     if (rc == 0)
         return 0;
     errmsg(msg.empty() ? std::string("writing error ") : msg);
+    if (!o.backup.empty())  // written in place, and the old text could not be put back
+        message2(msgf("\"%s\f: the old text is kept here ", o.backup.c_str()));
     return -1;
 }
 
 // Walks the store from line first to last and hands each line with its line end
-// (none after the file's last line, which is left out when empty) to the sink.
+// (none after the file's last line, which is left out when empty) to the output.
 // 0, or -1 with the message in msg (empty for a failed write).
-static int put_lines(Sink &s, int first, int last, int code, std::string_view eol, int &count, std::string &msg)
+static int put_lines(Output &o, int first, int last, int code, std::string_view eol, int &count, std::string &msg)
 {
     std::array<char, LINE_SIZE> buf{};
     std::string conv;
@@ -295,7 +317,7 @@ static int put_lines(Sink &s, int first, int last, int code, std::string_view eo
             }
             text = conv;
         }
-        if (sink_put(s, text) < 0 || (no < Total_lines && sink_put(s, eol) < 0))
+        if (out_put(o, text) < 0 || (no < Total_lines && out_put(o, eol) < 0))
             return -1;
         count++;
         id = next;
@@ -313,140 +335,6 @@ static int convert(int code, std::string_view text, std::string &out)
     if (code == CODE_JIS)
         return sjtojis(text, out);
     return sjtouni(text, out);
-}
-
-// Opens the output for the target; 0, or -1 (nothing has changed on disk).
-static int sink_open(const Target &t, Sink &s)
-{
-    s.path = t.sys;
-    if (t.append) {
-        s.append = true;
-        s.fd = open(t.sys.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        struct stat st {};
-        if (s.fd >= 0 && fstat(s.fd, &st) == 0) {
-            s.size0 = st.st_size;
-            return 0;
-        }
-        if (s.fd >= 0)
-            close(s.fd);
-        s.fd = -1;
-        return -1;
-    }
-    if (t.exists && !S_ISREG(t.st.st_mode)) {
-        // A device or a pipe is written as it is; it cannot be replaced.
-        s.fd = open(t.sys.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return s.fd >= 0 ? 0 : -1;
-    }
-    return sink_temp(t, s);
-}
-
-// Makes the temporary file beside the file to replace (the file a symbolic link
-// names), with the permission bits and owner that file has, or those a new file gets.
-static int sink_temp(const Target &t, Sink &s)
-{
-    if (t.exists) {
-        std::array<char, PATH_MAX> real{};
-        if (realpath(t.sys.c_str(), real.data()) == nullptr)
-            return -1;
-        s.path = real.data();
-    }
-    std::size_t slash = s.path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string() : s.path.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? s.path : s.path.substr(slash + 1);
-    s.tmp = dir + "." + base.substr(0, 64) + ".mivo-XXXXXX";
-    s.fd = mkostemp(s.tmp.data(), O_CLOEXEC);
-    if (s.fd < 0) {
-        s.tmp.clear();
-        return -1;
-    }
-    mode_t mode;
-    if (t.exists) {
-        // Keeping the owner needs privileges; a file that cannot keep it still keeps its bits.
-        if (fchown(s.fd, t.st.st_uid, t.st.st_gid) != 0) {
-            // kept as the writer's own
-        }
-        mode = t.st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (fchmod(s.fd, mode) != 0) {
-        sink_abort(s);
-        return -1;
-    }
-    return 0;
-}
-
-// Adds bytes to the output; -1 when handing them to the system failed.
-static int sink_put(Sink &s, std::string_view data)
-{
-    s.buf.append(data);
-    return s.buf.size() >= OUT_CHUNK ? sink_flush(s) : 0;
-}
-
-// Hands the gathered bytes to the system; -1 on a failed or short write.
-static int sink_flush(Sink &s)
-{
-    std::size_t done = 0;
-    while (done < s.buf.size()) {
-        ssize_t n = write(s.fd, s.buf.data() + done, s.buf.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return -1;
-        done += static_cast<std::size_t>(n);
-    }
-    s.buf.clear();
-    return 0;
-}
-
-// Finishes the output: flushed to the disk, closed, and the temporary file renamed
-// over the target. 0, or -1 with everything undone.
-static int sink_commit(Sink &s)
-{
-    bool regular = !s.tmp.empty() || s.append;
-    if (sink_flush(s) < 0 || (regular && fsync(s.fd) != 0)) {
-        sink_abort(s);
-        return -1;
-    }
-    int fd = s.fd;
-    s.fd = -1;
-    if (close(fd) != 0) {
-        if (!s.tmp.empty())
-            unlink(s.tmp.c_str());
-        return -1;
-    }
-    if (s.tmp.empty())
-        return 0;
-    if (rename(s.tmp.c_str(), s.path.c_str()) != 0) {
-        unlink(s.tmp.c_str());
-        return -1;
-    }
-    // The rename itself reaches the disk with the directory.
-    std::size_t slash = s.path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : s.path.substr(0, slash + 1);
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return 0;
-}
-
-// Gives up the output: the temporary file removed, an appended file cut back.
-static void sink_abort(Sink &s)
-{
-    if (s.fd >= 0) {
-        if (s.append && ftruncate(s.fd, s.size0) != 0) {
-            // nothing more can be done; the write error is reported
-        }
-        close(s.fd);
-        s.fd = -1;
-    }
-    if (!s.tmp.empty())
-        unlink(s.tmp.c_str());
-    s.buf.clear();
 }
 
 // The bytes of a line end; a file that has not shown one yet gets LF.

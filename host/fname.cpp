@@ -43,9 +43,11 @@ std::string sjis_name(std::string_view sys)
     });
 }
 
-std::FILE *fopen_name(std::string_view name, const char *mode)
+std::string name_with_tail(std::string_view name, std::string_view tail)
 {
-    return std::fopen(sys_name(name).c_str(), mode);
+    // Joined on the system's side and brought back, so that a raw last part stays
+    // raw (and is remembered with its tail) instead of being converted on the way out.
+    return sjis_name(sys_name(name) + std::string(tail));
 }
 
 void fname_reset()

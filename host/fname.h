@@ -9,7 +9,6 @@
 // system unchanged. A part typed in mivo that has no UTF-8 form goes as it is.
 // With a Shift-JIS terminal names pass unchanged both ways.
 #pragma once
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,7 +16,8 @@
 std::string sys_name(std::string_view name);
 // A name read from the system as mivo keeps and shows it (raw parts remembered).
 std::string sjis_name(std::string_view sys);
-// fopen of a name kept by mivo; null as fopen gives it.
-std::FILE *fopen_name(std::string_view name, const char *mode);
+// The name with an ASCII tail added to its last part, as mivo keeps names: the tail
+// goes after the part's bytes on disk, also when that part is kept raw.
+std::string name_with_tail(std::string_view name, std::string_view tail);
 // Forgets the raw parts remembered (for tests).
 void fname_reset();

@@ -789,8 +789,9 @@ int term_read_key(TermKey &key)
             int n = fill_input(-1);
             if (n < 0)
                 return -1;
-            if (n == 0) {  // the wait was woken: after a resize the whole screen goes out again
-                if (term_device().resized())
+            if (n == 0) {  // the wait was woken: after a resize or a stop the whole screen goes out again
+                bool resized = term_device().resized() != 0;  // each question takes its flag
+                if (term_take_resumed() || resized)
                     term_redraw();
                 if (term_flush() != 0)
                     return -1;
@@ -800,7 +801,7 @@ int term_read_key(TermKey &key)
         KeyDecode d = decode_term_key(Inq, true, Utf8);
         if (d.used == 0) {
             int n = fill_input(d.wait == WAIT_SHORT ? ESC_TIMEOUT_MS : -1);
-            if (n > 0)
+            if (n > 0 || (n == 0 && d.wait != WAIT_SHORT))
                 continue;
             d = decode_term_key(Inq, false, Utf8);
             if (n < 0 && d.kind == KEY_NONE)

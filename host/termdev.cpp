@@ -14,7 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 
+// A sanitizer runtime is linked in (gcc tells by a macro, clang by a feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define MIVO_SANITIZER_RUNTIME 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+#define MIVO_SANITIZER_RUNTIME 1
+#endif
+#endif
+#ifndef MIVO_SANITIZER_RUNTIME
+#define MIVO_SANITIZER_RUNTIME 0
+#endif
+#if MIVO_SANITIZER_RUNTIME
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -33,6 +44,11 @@ static volatile std::sig_atomic_t Tty_winch = 0;    // the window changed size s
 static int Tty_rows = 0;                     // the window's rows as last asked
 static int Tty_cols = 0;                     // the window's columns as last asked
 static int Wake_pipe[2] = {-1, -1};          // a signal handler writes here to end a key wait
+static struct termios Tty_raw_mode;          // the raw settings, put back after a stop
+static volatile std::sig_atomic_t Tty_stopped;  // 1 while the terminal is given back for a stop
+static volatile std::sig_atomic_t Resumed;   // 1 when the screen must be drawn anew after a stop
+static volatile std::sig_atomic_t Quit_sig;  // SIGHUP or SIGTERM received while they are deferred
+static volatile std::sig_atomic_t Defer_quit;  // 1: SIGHUP and SIGTERM end the run through the program
 
 // Leaves the alternate screen with normal video, no scroll region and a visible cursor.
 static const char Leave_seq[] = "\x1b[0m\x1b[r\x1b[?25h\x1b[?1049l";
@@ -50,6 +66,11 @@ static void open_wake_pipe();
 static void hold_stderr();
 static void release_stderr();
 static void fatal_signal(int sig);
+static void quit_signal(int sig);
+static void suspend_signal(int sig);
+static void continue_signal(int sig);
+static void resume_terminal();
+static void set_handler(int sig, void (*fn)(int), int flags);
 static void install_fatal_handlers();
 static void close_at_exit();
 
@@ -79,6 +100,7 @@ int TtyDevice::open()
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     Tty_pid = getpid();
+    Tty_raw_mode = raw;
     // TCSAFLUSH also drops keys typed before the editor took the terminal.
     if (tcsetattr(Tty_in, TCSAFLUSH, &raw) != 0)
         return drop_tty();
@@ -101,10 +123,12 @@ void TtyDevice::close()
 int TtyDevice::read(unsigned char *buf, int size, int timeout_ms)
 {
     for (;;) {
+        if (Quit_sig)
+            return -1;  // a hangup or termination ends the run as a lost terminal does
         if (timeout_ms < 0) {  // waiting without limit, until a key or a wake-up
             int r = wait_input();
             if (r <= 0)
-                return r;
+                return Quit_sig ? -1 : r;
         } else {
             struct pollfd p{Tty_in, POLLIN, 0};
             int r = poll(&p, 1, timeout_ms);
@@ -273,6 +297,24 @@ int term_is_open()
     return Device_open;
 }
 
+void term_defer_quit(int on)
+{
+    Defer_quit = on ? 1 : 0;
+}
+
+int term_quit_signal()
+{
+    return Quit_sig;
+}
+
+int term_take_resumed()
+{
+    if (!Resumed)
+        return 0;
+    Resumed = 0;
+    return 1;
+}
+
 void term_restore_from_signal()
 {
     if (!Tty_raw || getpid() != Tty_pid)
@@ -403,6 +445,65 @@ static void fatal_signal(int sig)
     errno = saved;
 }
 
+// SIGHUP or SIGTERM: while deferred, noted for the program, which saves what is
+// unsaved and then ends by the signal; further ones are ignored meanwhile.
+static void quit_signal(int sig)
+{
+    if (!Defer_quit) {
+        fatal_signal(sig);
+        return;
+    }
+    if (Quit_sig == 0)
+        Quit_sig = sig;
+    term_wake_from_signal();
+}
+
+// SIGTSTP: gives the terminal back as it was and stops; SIGCONT takes it again.
+static void suspend_signal(int)
+{
+    int saved = errno;
+    if (Tty_raw && getpid() == Tty_pid) {
+        Tty_raw = 0;
+        Tty_stopped = 1;
+        write_all(Tty_out, Leave_seq, sizeof Leave_seq - 1);
+        tcsetattr(Tty_in, TCSADRAIN, &Tty_saved);
+    }
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    // Continued (or never stopped: an orphaned process group ignores the stop).
+    set_handler(SIGTSTP, suspend_signal, SA_RESTART);
+    resume_terminal();
+    errno = saved;
+}
+
+static void continue_signal(int)
+{
+    int saved = errno;
+    resume_terminal();
+    errno = saved;
+}
+
+// Takes the terminal back after a stop: raw mode again (a shell may have changed
+// the settings meanwhile), the alternate screen when it had been left, and the
+// screen drawn anew before the next key.
+static void resume_terminal()
+{
+    if (getpid() != Tty_pid || (!Tty_stopped && !Tty_raw))
+        return;
+    tcsetattr(Tty_in, TCSADRAIN, &Tty_raw_mode);
+    if (Tty_stopped) {
+        Tty_stopped = 0;
+        Tty_raw = 1;
+        write_all(Tty_out, Enter_seq, sizeof Enter_seq - 1);
+    }
+    Resumed = 1;
+    term_wake_from_signal();
+}
+
 static void window_resized(int)
 {
     Tty_resized = 1;
@@ -420,6 +521,19 @@ void term_wake_from_signal()
     errno = saved;
 }
 
+// Installs fn for sig, unless whoever started the program ignores sig (nohup).
+static void set_handler(int sig, void (*fn)(int), int flags)
+{
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+        return;
+    struct sigaction sa{};
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = flags;
+    sigaction(sig, &sa, nullptr);
+}
+
 static void install_fatal_handlers()
 {
     struct sigaction winch{};
@@ -428,22 +542,30 @@ static void install_fatal_handlers()
     winch.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &winch, nullptr);
     Tty_resized = 1;
-    static const int sigs[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
-    for (int s : sigs) {
-        struct sigaction old{};
-        if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-            continue;  // ignored by whoever started us (nohup): leave it so
-        struct sigaction sa{};
-        sa.sa_handler = fatal_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(s, &sa, nullptr);
-    }
-#if defined(__SANITIZE_ADDRESS__)
+    // Every signal that would end the program puts the terminal back first.
+    static const int sigs[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGSEGV, SIGBUS,
+                               SIGFPE,  SIGILL,  SIGABRT, SIGSYS,  SIGTRAP};
+    for (int s : sigs)
+        set_handler(s, fatal_signal, SA_RESETHAND);
+    set_handler(SIGHUP, quit_signal, SA_RESTART);
+    set_handler(SIGTERM, quit_signal, SA_RESTART);
+    set_handler(SIGTSTP, suspend_signal, SA_RESTART);
+    set_handler(SIGCONT, continue_signal, SA_RESTART);
+#if MIVO_SANITIZER_RUNTIME
     // A sanitizer report ends the program without exit handlers.
     __sanitizer_set_death_callback(term_restore_from_signal);
 #endif
 }
+
+#if defined(MIVO_CHECKED)
+// The undefined-behaviour checker of a checked build may have a runtime of its own
+// that does not call the death callback: it ends the program by SIGABRT instead,
+// whose handler puts the terminal back before the held report is shown.
+extern "C" const char *__ubsan_default_options()
+{
+    return "abort_on_error=1";
+}
+#endif
 
 static void close_at_exit()
 {

@@ -99,6 +99,14 @@ int term_open();
 void term_close();
 // 1 while the device is open for full-screen editing.
 int term_is_open();
+// on 1: SIGHUP and SIGTERM no longer end the program at once; they end the wait
+// for keys (the read fails as on a lost terminal) and term_quit_signal tells which.
+void term_defer_quit(int on);
+// The SIGHUP or SIGTERM received while deferred, 0 when none.
+int term_quit_signal();
+// 1 once after the program was continued from a stop (the terminal was taken back
+// and the screen must be drawn anew), else 0.
+int term_take_resumed();
 // Restores the real terminal from a signal handler: only async-signal-safe calls.
 void term_restore_from_signal();
 // Ends a wait for keys from a signal handler (async-signal-safe): the read of the

@@ -8,6 +8,7 @@
 
 #include "codes/sjis.h"
 #include "files/edinf.h"
+#include "files/fatal.h"
 #include "host/term.h"
 #include "screen/keydef.h"
 
@@ -296,7 +297,7 @@ int get_raw_key()
     }
     int vk, ch;
     if (!readConsole(vk, ch))
-        std::exit(1);  // the terminal is gone; the exit handlers put it back
+        lost_terminal();  // the terminal is gone, or a hangup or termination came
     if (ch != 0)
         return ch;
     Pending_vk = vk;

@@ -21,6 +21,7 @@ int Display_page_flg = 1;
 int Write_flag = 1;
 std::string Tag_note;
 std::string Entry_text;
+std::string Save_note;
 
 static int Buffers_cleared = 0;  // 1 once scr_init has emptied buffers 0 and 28
 
@@ -202,6 +203,8 @@ int scr_init(std::string_view name, int line, int column, int show)
             s += Tag_note;
             Tag_note.clear();
         }
+        s += Save_note;
+        Save_note.clear();
         show_status(s);
     }
     Top_line = 1;
@@ -225,6 +228,7 @@ void render_reset()
     Write_flag = 1;
     Tag_note.clear();
     Entry_text.clear();
+    Save_note.clear();
     Buffers_cleared = 0;
 }
 

@@ -14,6 +14,8 @@ extern int Write_flag;
 extern std::string Tag_note;
 // Text of the error-list entry the next status line shows instead of the line count.
 extern std::string Entry_text;
+// A note on an emergency-saved copy of the file, added to the status line once.
+extern std::string Save_note;
 
 // Draws the text from line id at screen row `row` down to the last text row and
 // rebuilds Linf from that row on; 0.

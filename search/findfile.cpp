@@ -20,8 +20,14 @@ namespace {
 // A stored line read from the line store, NUL-terminated.
 using LineBuf = std::array<char, BF_LINEMAX + 1>;
 
-// Lines walked between two looks at the terminal for a typed Ctrl-C.
-constexpr int INTR_POLL_LINES = 1024;
+// While a search walks the lines, a heavy regular expression also asks between
+// its start positions whether Ctrl-C was typed.
+struct StopOnInterrupt {
+    StopOnInterrupt() { Reg_stop = [] { return poll_interrupt() != 0; }; }
+    ~StopOnInterrupt() { Reg_stop = nullptr; }
+    StopOnInterrupt(const StopOnInterrupt &) = delete;
+    StopOnInterrupt &operator=(const StopOnInterrupt &) = delete;
+};
 
 // A pattern compiled for one search, with a byte string that every match contains
 // (empty when none is known), so that most lines are passed over at memory-search speed.
@@ -37,7 +43,7 @@ static int compile_find(Compiled &c);
 static std::string wild_literal(std::string_view pat);
 static int search_cur_line(Find_kind kind, const Compiled &c, std::string_view cur, int col);
 static int walk_lines(const Compiled &c, int32_t id, int no, int &found_col, int32_t &found_id);
-static bool interrupted(int k);
+static bool interrupted();
 static std::string_view stored_text(const LineBuf &buf, int32_t len);
 static int bra_partner(char c, char &partner);
 static int bra_scan(std::string_view s, int from, int dir, char open, char close, int &depth);
@@ -100,7 +106,7 @@ int find_all_files(const Find_loader &load, int cur_no, int col, int &found_col,
     Find_all_colm = col;
     int rc = FIND_NOTFOUND;
     for (int f = find_next_file(start, Dir_flag); f >= 0 && f != start; f = find_next_file(f, Dir_flag)) {
-        if (interrupted(0)) {
+        if (interrupted()) {
             rc = FIND_INTR;
             break;
         }
@@ -202,8 +208,8 @@ int find_bra(std::string_view cur, int32_t cur_id, int cur_no, int col, int &fou
     }
     LineBuf buf{};
     int32_t id = bf_getno(cur_id, dir == 0 ? 1 : -1);
-    for (int no = cur_no + (dir == 0 ? 1 : -1), k = 0; id >= 0; no += dir == 0 ? 1 : -1, ++k) {
-        if (interrupted(k))
+    for (int no = cur_no + (dir == 0 ? 1 : -1); id >= 0; no += dir == 0 ? 1 : -1) {
+        if (interrupted())
             return FIND_INTR;
         int32_t len = 0;
         const int32_t next = bf_seqget(dir, id, buf, len);
@@ -268,8 +274,9 @@ static int walk_lines(const Compiled &c, int32_t id, int no, int &found_col, int
 {
     static LineBuf buf{};
     const std::string_view pat(c.pat);
-    for (int k = 0; id >= 0 && no >= Find_line1 && no <= Find_line2; ++k) {
-        if (interrupted(k))
+    StopOnInterrupt stop;
+    while (id >= 0 && no >= Find_line1 && no <= Find_line2) {
+        if (interrupted())
             return FIND_INTR;
         int32_t len = 0;
         const int32_t next = bf_seqget(Dir_flag, id, buf, len);
@@ -288,13 +295,11 @@ static int walk_lines(const Compiled &c, int32_t id, int no, int &found_col, int
     return FIND_NOTFOUND;
 }
 
-// True once the interrupt flag is set; every INTR_POLL_LINES-th call (k counting the
-// lines walked) also takes a Ctrl-C typed meanwhile as the interrupt.
-static bool interrupted(int k)
+// True once the interrupt flag is set, a Ctrl-C typed meanwhile taken as the
+// interrupt (the terminal looked at every few hundredths of a second).
+static bool interrupted()
 {
-    if (Interrupt)
-        return true;
-    return k % INTR_POLL_LINES == 0 && chk_interrupt() != 0;
+    return poll_interrupt() != 0;
 }
 
 // The text of a stored line read into buf (an empty line is stored as one NUL byte).

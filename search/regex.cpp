@@ -11,6 +11,7 @@
 #include "codes/sjis.h"
 
 int Regexp = 0;
+bool (*Reg_stop)() = nullptr;
 
 namespace {
 // Byte codes of a compiled pattern.
@@ -121,7 +122,9 @@ const char *regcomp(std::string_view code, std::string_view line, int offset, co
         return nullptr;
     if (s < line.size() && kflag[s] == 2)
         ++s;
-    for (; s < line.size(); s += kflag[s] == 1 ? 2 : 1) {
+    for (unsigned k = 1; s < line.size(); s += kflag[s] == 1 ? 2 : 1, ++k) {
+        if (k % REG_ASK_STARTS == 0 && Reg_stop != nullptr && Reg_stop())
+            return nullptr;
         if (m.at(s)) {
             if (end != nullptr)
                 *end = line.data() + m.stop - 1;
@@ -142,7 +145,9 @@ const char *regcomp_bak(std::string_view code, std::string_view line, int offset
     const std::size_t lim = static_cast<std::size_t>(offset) < line.size() ? static_cast<std::size_t>(offset)
                                                                            : line.size();
     const char *p = anchored ? (lim > 0 ? line.data() : nullptr) : getBack(line.data(), kflag.data(), line.data() + lim);
-    for (; p != nullptr; p = anchored ? nullptr : getBack(line.data(), kflag.data(), p)) {
+    for (unsigned k = 1; p != nullptr; p = anchored ? nullptr : getBack(line.data(), kflag.data(), p), ++k) {
+        if (k % REG_ASK_STARTS == 0 && Reg_stop != nullptr && Reg_stop())
+            return nullptr;
         if (m.at(static_cast<std::size_t>(p - line.data()))) {
             if (end != nullptr)
                 *end = line.data() + m.stop - 1;

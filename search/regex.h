@@ -21,6 +21,12 @@
 
 // Regular-expression mode of search and substitute patterns: 0 off (wildcards), 1 on.
 extern int Regexp;
+// Asked every REG_ASK_STARTS start positions while a line is matched (a backward
+// match of a heavy pattern may try every start); true gives the match up, finding
+// nothing. Null: never asked. The search engine uses it to stop at Ctrl-C.
+extern bool (*Reg_stop)();
+// Start positions tried between two questions to Reg_stop.
+inline constexpr unsigned REG_ASK_STARTS = 16;
 
 // Compiles pat (up to delim or its end) into the shared code buffer; the code, or null when the pattern is illegal.
 const char *regchk(int mode, std::string_view pat, int delim);

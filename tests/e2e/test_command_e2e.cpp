@@ -48,16 +48,7 @@ protected:
         write("f.txt", original);
     }
     // Opens the command line, types a command and Enter.
-    static ::testing::AssertionResult command(Tmux &t, std::string_view line)
-    {
-        if (t.send_keys({"F1"}) != 0)
-            return ::testing::AssertionFailure() << "send-keys failed";
-        if (auto r = t.wait_row(23, "command:"); !r)
-            return r;
-        if (t.send_text(line) != 0 || t.send_keys({"Enter"}) != 0)
-            return ::testing::AssertionFailure() << "send-keys failed";
-        return ::testing::AssertionSuccess();
-    }
+    static ::testing::AssertionResult command(Tmux &t, std::string_view line) { return t.command(line); }
     std::string original;
 };
 

@@ -2,6 +2,7 @@
 #include "files_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,4 +78,21 @@ RunResult run_prog(const std::string &prog, const std::vector<std::string> &args
     unlink(out_tmpl);
     unlink(err_tmpl);
     return r;
+}
+
+bool become(uid_t uid, gid_t gid, const std::vector<gid_t> &groups)
+{
+    return setgroups(groups.size(), groups.data()) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
+}
+
+int as_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<int()> &fn)
+{
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0)
+        _exit(become(uid, gid, groups) ? fn() : 255);
+    int st = 0;
+    if (pid < 0 || waitpid(pid, &st, 0) != pid || !WIFEXITED(st) || WEXITSTATUS(st) == 255)
+        return -1;
+    return WEXITSTATUS(st);
 }

@@ -1,6 +1,9 @@
 // Helpers of the file tests: a scratch directory, files with given bytes, and
 // runs of the built program with its output and exit status.
 #pragma once
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,3 +40,15 @@ RunResult run_prog(const std::string &prog, const std::vector<std::string> &args
 // Whether a run passed start-up and read its first file: it stopped only because
 // there was no terminal to edit on.
 bool reached_editor(const RunResult &r);
+
+// Users and groups the tests take on when they run as root; they need no account.
+constexpr uid_t USER_A = 43210;  // owns the files of the other-user cases
+constexpr uid_t USER_B = 43211;  // saves them
+constexpr gid_t GROUP_A = 43220;
+constexpr gid_t GROUP_B = 43221;
+// Runs fn in a forked child as uid with gid and the supplementary groups (the
+// child's working directory and environment as the caller's); fn's result, or -1
+// when the child could not take on the user.
+int as_user(uid_t uid, gid_t gid, const std::vector<gid_t> &groups, const std::function<int()> &fn);
+// Makes this (child) process uid with gid and the groups; false when it cannot.
+bool become(uid_t uid, gid_t gid, const std::vector<gid_t> &groups);

@@ -189,10 +189,9 @@ TEST_F(Cmdline, FirstFileThatCannotBeReadFailsTheRun)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "\"bin.dat\": not a text file \n");
 
+    // An empty file is edited as one empty line.
     dir.write("empty.txt", "");
-    RunResult e = run({"empty.txt"});
-    EXPECT_EQ(e.status, 1);
-    EXPECT_EQ(e.err, "");
+    EXPECT_TRUE(reached_editor(run({"empty.txt"})));
 }
 
 TEST_F(Cmdline, MissingConfigurationIsReportedWithFullPath)

@@ -174,9 +174,13 @@ TEST_F(ReadText, DoubleByteCharacterAtRowEndCountsItsMarker)
 
 TEST_F(ReadText, EmptyNewAndVanishedFiles)
 {
-    EXPECT_EQ(load_bytes(""), -1);
-    EXPECT_EQ(Total_lines, 0);
+    // An empty file is one empty line (not a new file).
+    EXPECT_EQ(load_bytes(""), 0);
+    EXPECT_EQ(Total_lines, 1);
+    EXPECT_EQ(store_lines(), std::vector<std::string>{""});
+    EXPECT_EQ(rec().new_file, 0);
     EXPECT_EQ(err, "");
+    EXPECT_EQ(read_text(dir.at("f.txt"), -1, 0, 5), 1);  // a text file for the file lists too
 
     ASSERT_EQ(load(dir.at("new.txt"), 1), 0);
     EXPECT_EQ(store_lines(), std::vector<std::string>{""});
@@ -198,10 +202,13 @@ TEST_F(ReadText, EmptyNewAndVanishedFiles)
 
 TEST_F(ReadText, ReadErrorIsReported)
 {
+    EXPECT_EQ(load("/proc/self/mem"), -1);  // opening works, reading fails
+    EXPECT_EQ(err, "\"/proc/self/mem\": cannot edit \n");
+    free_edinf();
     std::string sub = dir.at("sub");
     std::filesystem::create_directory(sub);
-    EXPECT_EQ(load(sub), -1);  // opening works, reading fails
-    EXPECT_EQ(err, "\"" + sub + "\": cannot edit \n");
+    EXPECT_EQ(load(sub), -1);
+    EXPECT_EQ(err, "\"" + sub + "\": directory \n");
 }
 
 TEST_F(ReadText, CrFileLongerThanAReadChunkKeepsItsLines)

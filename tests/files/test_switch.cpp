@@ -355,9 +355,11 @@ std::map<std::string, std::string> dir_files()
 TEST(Switch, DirectoryListing)
 {
     auto r = run(cmd("L"), {"a.txt"}, dir_files());
-    // Only text files, sorted; binary files, listed extensions, empty files and
-    // directories are left out; a name with a blank is quoted.
-    EXPECT_TRUE(rows(r.screen, 1, {"       >  1 a.txt", "          2 b.c", "          3 \"two words.txt\"", ""}))
+    // Only text files, sorted (an empty file is one empty line of text); binary
+    // files, listed extensions and directories are left out; a name with a blank
+    // is quoted.
+    EXPECT_TRUE(rows(r.screen, 1,
+                     {"       >  1 a.txt", "          2 b.c", "          3 empty", "          4 \"two words.txt\"", ""}))
         << r.screen.dump();
     EXPECT_EQ(msg(r), "page (p/n/No./q):");
     // A pattern keeps the names it matches (without regard to case).
@@ -388,7 +390,7 @@ TEST(Switch, DirectoryListingChoices)
     r = run(cmd("L") + keys("CSR_DOWN", "Enter") + cmd("L"), {"a.txt"}, dir_files());
     EXPECT_TRUE(rows(r.screen, 1, {"          1 a.txt", "       >  2 b.c"})) << r.screen.dump();
     // A number chooses; the current file is refused with a pause.
-    r = run(cmd("L") + keys(lit("3"), "Enter"), {"a.txt"}, dir_files());
+    r = run(cmd("L") + keys(lit("4"), "Enter"), {"a.txt"}, dir_files());
     EXPECT_TRUE(rows(r.screen, 1, {"     1:2"})) << r.screen.dump();
     r = run(cmd("L") + keys(lit("1"), "Enter"), {"a.txt"}, dir_files());
     EXPECT_EQ(msg(r), "now editing file  OK?");

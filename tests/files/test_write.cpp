@@ -8,11 +8,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -648,19 +653,193 @@ TEST_F(Write, AFailedWriteKeepsTheOldFileAndTheChanges)
     EXPECT_EQ(read_file(dir.at("f.txt")).substr(0, 30), "old line 0\nchanged\nold line 2\n");
 }
 
-TEST_F(Write, ADirectoryWithoutWritePermissionKeepsTheFile)
+// ---- What a replaced file keeps: owner, group, attributes, links ----
+
+// The owner, group, mode and extended attributes (names and values) of a file.
+struct Attrs {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    std::map<std::string, std::string> xattrs;
+    bool operator==(const Attrs &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &o, const Attrs &a)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into any directory";
-    open("f.txt", "a\n");
-    ASSERT_EQ(update_data(id_of(1), "b"), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    Shown s = w(W());
-    chmod(dir.path().c_str(), 0755);
-    EXPECT_EQ(s.rc, -1);
-    EXPECT_EQ(s.msg, shown(msgf("\"%s\f: cannot open ", dir.at("f.txt").c_str())));
-    EXPECT_EQ(read_file(dir.at("f.txt")), "a\n");
+    o << a.uid << ":" << a.gid << " " << std::oct << a.mode << std::dec;
+    for (const auto &[k, v] : a.xattrs)
+        o << " " << k << "(" << v.size() << ")";
+    return o;
+}
+
+Attrs attrs_of(const std::string &path)
+{
+    Attrs a;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return a;
+    a.uid = st.st_uid;
+    a.gid = st.st_gid;
+    a.mode = st.st_mode & 07777;
+    std::array<char, 4096> names{};
+    ssize_t n = listxattr(path.c_str(), names.data(), names.size());
+    for (ssize_t i = 0; i < n;) {
+        std::string name(names.data() + i);
+        i += static_cast<ssize_t>(name.size()) + 1;
+        std::array<char, 4096> v{};
+        ssize_t k = getxattr(path.c_str(), name.c_str(), v.data(), v.size());
+        a.xattrs[name] = std::string(v.data(), static_cast<std::size_t>(k > 0 ? k : 0));
+    }
+    return a;
+}
+
+// A POSIX ACL as the system keeps it: the owner rw, one more user r, the group
+// and the mask `group`, others nothing.
+std::string acl_with_user(uid_t user, std::uint16_t group)
+{
+    auto entry = [](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
+        std::string e(8, '\0');
+        std::memcpy(e.data(), &tag, 2);
+        std::memcpy(e.data() + 2, &perm, 2);
+        std::memcpy(e.data() + 4, &id, 4);
+        return e;
+    };
+    const std::uint32_t version = 2, none = 0xFFFFFFFF;
+    std::string b(4, '\0');
+    std::memcpy(b.data(), &version, 4);
+    return b + entry(0x01, 6, none) + entry(0x02, 4, user) + entry(0x04, group, none) + entry(0x10, group, none) +
+           entry(0x20, 0, none);
+}
+
+// Gives f another owner, group and mode, a user attribute and an ACL; "" or why not.
+std::string dress(const std::string &f, mode_t mode)
+{
+    if (chown(f.c_str(), USER_A, GROUP_A) != 0 || chmod(f.c_str(), mode) != 0)
+        return "chown or chmod failed";
+    if (setxattr(f.c_str(), "user.note", "kept", 4, 0) != 0)
+        return "the file system keeps no extended attributes";
+    std::string acl = acl_with_user(USER_A + 2, static_cast<std::uint16_t>((mode >> 3) & 7));
+    if (setxattr(f.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        return "the file system keeps no ACLs";
+    return {};
+}
+
+TEST_F(Write, ATargetWithMoreNamesKeepsThemAll)
+{
+    open("f.txt", "old\n");
+    ASSERT_EQ(link(dir.at("f.txt").c_str(), dir.at("other name").c_str()), 0);
+    ASSERT_EQ(update_data(id_of(1), "new"), 0);
+    ASSERT_EQ(w(W()).rc, 0);
+    EXPECT_EQ(read_file(dir.at("f.txt")), "new\n");
+    EXPECT_EQ(read_file(dir.at("other name")), "new\n");
+    EXPECT_EQ(same_file(dir.at("f.txt"), dir.at("other name")), 1);
+    EXPECT_EQ(names(), (std::set<std::string>{"f.txt", "other name"}));  // no backup left
+}
+
+TEST_F(Write, RootKeepsAnotherUsersOwnerGroupAndAttributes)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    open("f.txt", "old\n");
+    const std::string f = dir.at("f.txt");
+    if (std::string why = dress(f, 0640); !why.empty())
+        GTEST_SKIP() << why << " (" << dir.path() << ")";
+    const Attrs before = attrs_of(f);
+    ASSERT_EQ(before.xattrs.size(), 2u) << before;
+    ASSERT_EQ(update_data(id_of(1), "new"), 0);
+    ASSERT_EQ(w(W()).rc, 0);
+    EXPECT_EQ(read_file(f), "new\n");
+    EXPECT_EQ(attrs_of(f), before);
+    EXPECT_EQ(names(), (std::set<std::string>{"f.txt"}));
+}
+
+TEST_F(Write, AGroupMemberSavesInPlaceKeepingOwnerGroupAndAttributes)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make the owner and the group member";
+    open("f.txt", "old\n");
+    const std::string f = dir.at("f.txt");
+    if (std::string why = dress(f, 0664); !why.empty())
+        GTEST_SKIP() << why << " (" << dir.path() << ")";
+    // The directory takes new files, so only the owner this user cannot give keeps the rename away.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const Attrs before = attrs_of(f);
+    struct stat st0 {};
+    ASSERT_EQ(stat(f.c_str(), &st0), 0);
+    int rc = as_user(USER_B, GROUP_B, {GROUP_A}, [this] {
+        if (update_data(id_of(1), "new") != 0)
+            return 2;
+        return w(W()).rc == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file(f), "new\n");
+    EXPECT_EQ(attrs_of(f), before);
+    struct stat st1 {};
+    ASSERT_EQ(stat(f.c_str(), &st1), 0);
+    EXPECT_EQ(st1.st_ino, st0.st_ino);  // the same file, written in place
+    EXPECT_EQ(names(), (std::set<std::string>{"f.txt"}));
+}
+
+TEST_F(Write, ADanglingLinkIsWrittenThroughToItsTarget)
+{
+    ASSERT_EQ(mkdir(dir.at("sub").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("sub/target.txt", dir.at("link").c_str()), 0);
+    int n = add_edinf(dir.at("link"), CODE_SJIS, 1, 0);
+    switch_to(n);
+    ASSERT_EQ(update_data(id_of(1), "text"), 0);
+    ASSERT_EQ(w(W()).rc, 0);
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.at("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(dir.at("sub/target.txt")), "text");
+
+    // Another name that is a dangling link.
+    ASSERT_EQ(symlink(dir.at("sub/other.txt").c_str(), dir.at("link2").c_str()), 0);
+    ASSERT_EQ(w(W().to(dir.at("link2")).force()).rc, 0);
+    ASSERT_EQ(lstat(dir.at("link2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(dir.at("sub/other.txt")), "text");
+}
+
+TEST_F(Write, AFailedWriteInPlacePutsTheOldTextBack)
+{
+    int n = open("f.txt", "old\n");
+    ASSERT_EQ(link(dir.at("f.txt").c_str(), dir.at("g.txt").c_str()), 0);
+    ASSERT_EQ(update_data(id_of(1), std::string(100, 'n')), 0);
+    // The backup of 4 bytes fits under the limit, the new text does not.
+    Shown s = in_child(RLIMIT_FSIZE, 20, [&] { return write_cmd(0, 0, false, "", false, false, "") == -1 ? 0 : 1; });
+    EXPECT_EQ(s.rc, 0);
+    EXPECT_EQ(s.msg, shown("writing error "));
+    EXPECT_EQ(read_file(dir.at("f.txt")), "old\n");
+    EXPECT_EQ(read_file(dir.at("g.txt")), "old\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"f.txt", "g.txt"}));
     EXPECT_EQ(Modify_flag, 1);
+    (void)n;
+}
+
+TEST_F(Write, AWritableFileInAReadOnlyDirectoryIsSavedInPlace)
+{
+    // Root may add files to any directory: the save is made by another user then.
+    const bool root = geteuid() == 0;
+    open("f.txt", "a\n");
+    TempDir home;
+    if (root) {
+        ASSERT_EQ(chown(dir.at("f.txt").c_str(), USER_A, GROUP_A), 0);
+        ASSERT_EQ(chown(home.path().c_str(), USER_A, GROUP_A), 0);
+    }
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    auto save = [&] {
+        setenv("HOME", home.path().c_str(), 1);  // where the backup goes
+        if (update_data(id_of(1), "b") != 0)
+            return 2;
+        return w(W()).rc == 0 && Modify_flag == 0 ? 0 : 1;
+    };
+    int rc = root ? as_user(USER_A, GROUP_A, {}, save) : save();
+    chmod(dir.path().c_str(), 0755);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read_file(dir.at("f.txt")), "b\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"f.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));  // the backup is gone after the save
 }
 
 }  // namespace

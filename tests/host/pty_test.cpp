@@ -2,27 +2,24 @@
 // mode on the alternate screen, and every way out puts it back as it was.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utmp.h>
 
-#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "files/fatal.h"
 #include "host/term.h"
 #include "host/termdev.h"
 #include "store/mem.h"
+#include "support/pty.h"
 
 namespace {
 
@@ -38,62 +35,24 @@ struct PtyRun {
 PtyRun run_in_pty(const std::function<void()> &body, const std::string &marker = {}, const std::string &input = {})
 {
     PtyRun run;
-    int master = -1, slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    pty::Child c;
+    if (!c.start([&] {
+            term_set_device(nullptr);
+            body();
+        })) {
         ADD_FAILURE() << "openpty failed";
         return run;
     }
-    tcgetattr(slave, &run.before);
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);  // the signal cases leave no core files
-        close(master);
-        login_tty(slave);
-        term_set_device(nullptr);
-        body();
-        _exit(0);
+    if (!marker.empty() && c.wait_for(marker)) {
+        EXPECT_TRUE(c.type(input));
     }
-    bool typed = marker.empty();
-    bool done = false;
-    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < limit) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 50) > 0) {
-            char buf[4096];
-            ssize_t n = read(master, buf, sizeof buf);
-            if (n > 0)
-                run.out.append(buf, static_cast<std::size_t>(n));
-            if (!typed && run.out.find(marker) != std::string::npos) {
-                typed = true;
-                EXPECT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-            }
-            continue;
-        }
-        if (done)
-            break;  // the child is gone and its output drained
-        done = waitpid(pid, &run.status, WNOHANG) == pid;
-    }
-    if (!done) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &run.status, 0);
-        ADD_FAILURE() << "child did not end; output: " << run.out;
-    }
-    tcgetattr(slave, &run.after);
-    close(slave);
-    close(master);
+    if (!c.wait_exit())
+        ADD_FAILURE() << "child did not end; output: " << c.output();
+    run.out = c.output();
+    run.status = c.status();
+    run.before = c.before;
+    run.after = c.after;
     return run;
-}
-
-void expect_same_termios(const termios &a, const termios &b)
-{
-    EXPECT_EQ(a.c_iflag, b.c_iflag);
-    EXPECT_EQ(a.c_oflag, b.c_oflag);
-    EXPECT_EQ(a.c_cflag, b.c_cflag);
-    EXPECT_EQ(a.c_lflag, b.c_lflag);
-    for (int i = 0; i < NCCS; ++i)
-        EXPECT_EQ(a.c_cc[i], b.c_cc[i]) << "c_cc[" << i << "]";
 }
 
 const std::string Enter = "\x1b[?1049h";
@@ -102,7 +61,7 @@ const std::string Leave = "\x1b[?1049l";
 // The terminal was taken and given back, in that order.
 void expect_taken_and_restored(const PtyRun &run)
 {
-    expect_same_termios(run.before, run.after);
+    EXPECT_TRUE(pty::same_termios(run.before, run.after));
     std::size_t in = run.out.find(Enter), out = run.out.find(Leave);
     EXPECT_NE(in, std::string::npos) << run.out;
     EXPECT_NE(out, std::string::npos) << run.out;
@@ -139,7 +98,8 @@ TEST(Pty, ExitRestoresTheTerminal)
 
 TEST(Pty, FatalSignalsRestoreTheTerminalAndStillEndTheProgram)
 {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
+                    SIGSYS, SIGTRAP}) {
         PtyRun run = run_in_pty([sig] {
             begin_and_check_raw();
             raise(sig);
@@ -154,6 +114,57 @@ TEST(Pty, FatalSignalsRestoreTheTerminalAndStillEndTheProgram)
 #endif
     }
 }
+
+TEST(Pty, DeferredHangupAndTerminationEndTheWaitForKeys)
+{
+    for (int sig : {SIGHUP, SIGTERM}) {
+        PtyRun run = run_in_pty([sig] {
+            begin_and_check_raw();
+            term_defer_quit(1);
+            raise(sig);  // noted, not yet acted on
+            TermKey k;
+            bool ended = term_read_key(k) < 0 && term_quit_signal() == sig;
+            term_end();
+            std::exit(ended ? 3 : 4);
+        });
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), 3) << "signal " << sig;
+        expect_taken_and_restored(run);
+    }
+}
+
+#if defined(MIVO_CHECKED)
+TEST(Pty, ASanitizerStopRestoresTheTerminalBeforeItsReport)
+{
+    struct Case {
+        const char *report;
+        void (*fault)();
+    } cases[] = {
+        {"runtime error", [] {
+             volatile int big = INT_MAX;
+             volatile int sum = big + 1;  // stops the checked build (no recovery from undefined behaviour)
+             (void)sum;
+         }},
+        {"AddressSanitizer", [] {
+             std::vector<char> v(4);
+             volatile char *p = v.data();
+             p[16] = 1;
+         }},
+    };
+    for (const Case &c : cases) {
+        PtyRun run = run_in_pty([&c] {
+            begin_and_check_raw();
+            c.fault();
+            std::exit(0);
+        });
+        EXPECT_FALSE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << c.report;
+        expect_taken_and_restored(run);
+        std::size_t report = run.out.find(c.report);
+        ASSERT_NE(report, std::string::npos) << run.out;
+        EXPECT_GT(report, run.out.find(Leave));
+    }
+}
+#endif
 
 TEST(Pty, ErrorOutputWaitsUntilTheTerminalIsBack)
 {

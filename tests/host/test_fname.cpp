@@ -70,6 +70,17 @@ TEST_F(Fname, PartsWithoutAShiftJisFormKeepTheirBytes)
     EXPECT_EQ(sys_name("\xa0x"), "\xa0x");
 }
 
+TEST_F(Fname, TailAddedToTheNameOnDisk)
+{
+    // A Shift-JIS name on disk is kept raw; with a tail added (the emergency save's
+    // copy) it must still go out as those bytes, not be taken as text to convert.
+    std::string kept = sjis_name("d/" + Nihon_sj + ".txt");
+    EXPECT_EQ(sys_name(name_with_tail(kept, ".mivo-save")), "d/" + Nihon_sj + ".txt.mivo-save");
+    // A converted name gets its tail in mivo's form and goes out in UTF-8.
+    EXPECT_EQ(name_with_tail(Kana_sj + ".txt", ".1"), Kana_sj + ".txt.1");
+    EXPECT_EQ(sys_name(name_with_tail(Kana_sj + ".txt", ".1")), Kana_u8 + ".txt.1");
+}
+
 TEST_F(Fname, ShiftJisTerminalPassesNamesUnchanged)
 {
     term_force_utf8(0);
@@ -98,7 +109,8 @@ TEST_F(Fname, FilesOnDiskUnderTheirUtf8Names)
     for (const Dir_entry &e : entries) {
         if (e.kind == FS_DIR)
             continue;
-        std::FILE *f = fopen_name(sdir + "/" + e.name, "r");
+        int kind = FS_NONE;
+        std::FILE *f = open_text_file(sdir + "/" + e.name, kind);
         EXPECT_NE(f, nullptr) << e.name;
         if (f)
             std::fclose(f);

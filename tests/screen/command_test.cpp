@@ -152,3 +152,45 @@ TEST(Commands, RoundTripKeepsTheLineEnds)
 }
 
 }  // namespace
+
+namespace {
+
+// Counts and line numbers as large as 32 bits hold, or larger: each command
+// gives what its range rules give for a number past the end of the text (the
+// range message, or the lines up to the end), never a wrapped number.
+TEST(Commands, CountsAndLineNumbersNearTheLimitNeverWrap)
+{
+    const std::string text = numbered(6), other = "o1\no2\no3\n";
+    struct Case {
+        harness::Keys keys;
+        std::string message;  // row 24 afterwards
+        std::string after;    // t.txt once written
+    } cases[] = {
+        {cmd("2147483647d"), "", ""},  // from the cursor line to the end, as 100d
+        {cmd("99999999999d"), "", ""},
+        {cmd("2147483647,2147483647d"), "", text},  // starts past the end: nothing
+        {cmd("5:2147483647y"), "3 lines yanked", text},
+        {cmd("2147483647w! x"), "2147483647: line is invalid", text},
+        {cmd("1:2147483647w! x"), "2147483647: line is invalid", text},
+        {cmd("3c 2147483647"), "2147483647: line is invalid", text},
+        {seq({cmd("1y"), cmd("p 2147483647")}), "2147483647: line is invalid", text},
+        {cmd("2147483647m 1"), "1: illegal line", text},  // the target lies in the range, as for 100m 1
+        {cmd("r 2:2147483647 other.txt"), "read 2 lines from \"other.txt\"", "o2\no3\n" + text},
+        // Columns: a number past the line's end, or past the largest column.
+        {cmd("2147483647i /z/"), "2147483647: invalid column", text},
+        {cmd("2147483647,2147483647x"), "column(#1) is invalid", text},
+        {cmd("1:2147483647f /z/"), "", "zz\nL2\nL3\nL4\nL5\nL6\n"},
+        {cmd("x 1:2147483647"), "skipped line exists", "1\n2\n3\n4\n5\n6\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys.back() == "\r" ? c.keys.at(c.keys.size() - 2) : "");
+        auto r = edit(text, c.keys, {{"other.txt", other}});
+        EXPECT_EQ(r.status, harness::SCRIPT_END) << r.err;
+        EXPECT_TRUE(rows(r.screen, 24, {c.message}));
+        EXPECT_EQ(file(r, "x"), "<none>");
+        r = edit(text, seq({c.keys, cmd("w")}), {{"other.txt", other}});
+        EXPECT_EQ(file(r, "t.txt"), c.after);
+    }
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
+#include "host/termdev.h"
 #include "screen/keydef.h"
 #include "search/regex.h"
 #include "store/linestore.h"
@@ -249,6 +251,44 @@ TEST_F(FindFile, IllegalPatternAndInterrupt)
     EXPECT_EQ(search(FIND_KEY_NEXT, 1, 0), (Hit{FIND_INTR, -1}));
     Interrupt = 0;
     EXPECT_EQ(search(FIND_KEY_NEXT, 1, 0), (Hit{3, 0}));
+}
+
+// A terminal on which a Ctrl-C is typed while the search runs: the first look finds
+// nothing, the second finds the Ctrl-C.
+class CtrlCLater : public TermDevice {
+public:
+    int open() override { return 0; }
+    void close() override {}
+    int read(unsigned char *buf, int, int timeout_ms) override
+    {
+        if (timeout_ms != 0 || ++looks < 2)
+            return 0;
+        buf[0] = 3;
+        return 1;
+    }
+    int write(std::string_view) override { return 0; }
+    int looks = 0;
+};
+
+TEST_F(FindFile, CtrlCStopsAHeavyRegularExpressionSearchWithinItsLines)
+{
+    // Each line costs the matcher a while; the match is on the last one.
+    std::string pat;
+    for (int i = 0; i < 100; ++i)
+        pat += "a*";
+    pat += "b[^x]";
+    std::vector<std::string> lines(40, "bx" + std::string(1500, 'a'));
+    lines.front() = "top";
+    lines.back() = "abc";
+    load(lines);
+    Regexp = 1;
+    request(pat.c_str());
+    term_set_device(std::make_unique<CtrlCLater>());
+    ASSERT_EQ(term_open(), 0);
+    const Hit h = search(FIND_KEY_REQ, 1, 0);
+    term_close();
+    term_set_device(nullptr);
+    EXPECT_EQ(h, (Hit{FIND_INTR, -1}));
 }
 
 TEST_F(FindFile, ColumnRequestOnTheFoundLine)

@@ -382,4 +382,25 @@ TEST(RegexPathological, ManyStarsOnALongLine)
     EXPECT_EQ(off(regcomp_bak(code, hit, 1501, &end), hit), 1500);
 }
 
+TEST(RegexPathological, ALongMatchAsksBetweenItsStartsWhetherToGoOn)
+{
+    // The only match lies at the far end of the line for either direction, so
+    // every start is tried before it; a heavy pattern makes each of them slow.
+    const std::string code = regchk(0, "a*b[^x]", 0);
+    const std::string fwd = std::string(1500, 'x') + "bc", bak = "bc" + std::string(1500, 'x');
+    static int asked;
+    for (int dir = 0; dir < 2; ++dir) {
+        asked = 0;
+        Reg_stop = [] { return ++asked == 3; };
+        const char *m = dir == 0 ? regcomp(code, fwd, 0, nullptr)
+                                 : regcomp_bak(code, bak, static_cast<int>(bak.size()), nullptr);
+        Reg_stop = nullptr;
+        EXPECT_EQ(m, nullptr) << "given up before the match, direction " << dir;
+        EXPECT_EQ(asked, 3);
+    }
+    // Not given up, the same searches find their matches.
+    EXPECT_EQ(off(regcomp(code, fwd, 0, nullptr), fwd), 1500);
+    EXPECT_EQ(off(regcomp_bak(code, bak, static_cast<int>(bak.size()), nullptr), bak), 0);
+}
+
 } // namespace

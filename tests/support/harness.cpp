@@ -110,32 +110,6 @@ void write_file(const fs::path &p, std::string_view text)
     f.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// A forked child starts from the globals an earlier test left in this process:
-// put back those a run starts with.
-void fresh_state()
-{
-    resave_tty(1);  // forget a terminal an earlier test set up
-    end_run();      // empty the line store and the file table
-    buff_init(0);
-    console_reset();
-    message_reset();
-    render_reset();
-    reset_keytbl();
-    set_keytbl_data();
-    Edit_no = Edit_prev = -1;
-    Total_lines = 0;
-    Tab_len = Tab_len0 = 8;
-    Num_disp = 1;
-    DATA_POS = 8;
-    Colm_size = COLS - 8;
-    Write_inhibit = Modify_flag = 0;
-    Scr_size = LINES - 1;
-    scrol_all();
-    Ins_mode = 0;
-    Bell = 1;
-    Interrupt = 0;
-}
-
 [[noreturn]] void child(const Run &r, const fs::path &work, int dump_fd, int out_fd, int err_fd)
 {
     setsid();  // no controlling terminal: /dev/tty cannot be reached
@@ -322,6 +296,31 @@ bool to_sjis(std::string_view utf8, std::string &out)
 }  // namespace
 
 // ---- Public ----
+
+void fresh_state()
+{
+    resave_tty(1);  // forget a terminal an earlier test set up
+    end_run();      // empty the line store and the file table
+    buff_init(0);
+    console_reset();
+    message_reset();
+    render_reset();
+    reset_keytbl();
+    set_keytbl_data();
+    Edit_no = Edit_prev = -1;
+    Total_lines = 0;
+    Tab_len = Tab_len0 = 8;
+    Num_disp = 1;
+    DATA_POS = 8;
+    Colm_size = COLS - 8;
+    Write_inhibit = Modify_flag = 0;
+    Scr_size = LINES - 1;
+    scrol_all();
+    Ins_mode = 0;
+    Bell = 1;
+    Interrupt = 0;
+}
+
 
 std::optional<std::string> key_bytes(std::string_view name)
 {

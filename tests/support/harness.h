@@ -110,6 +110,9 @@ struct Run {
 
 // Runs it in a forked child and collects the result.
 Result run(const Run &r);
+// Inside a forked child: puts back the globals a run starts with (an earlier test
+// may have left others in this process).
+void fresh_state();
 // Inside a child: the start-up of the program for args up to the loaded first
 // file (command line, mivo.ini, set_edinf, set_text); 0, or -1 after a message.
 int load_files(const std::vector<std::string> &args);

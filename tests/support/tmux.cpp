@@ -300,6 +300,17 @@ int Tmux::send_keys(std::initializer_list<std::string_view> keys)
     return tmux(args);
 }
 
+::testing::AssertionResult Tmux::command(std::string_view line)
+{
+    if (send_keys({"F1"}) != 0)
+        return ::testing::AssertionFailure() << "send-keys failed";
+    if (auto r = wait_row(Rows - 1, "command:"); !r)
+        return r;
+    if (send_text(line) != 0 || send_keys({"Enter"}) != 0)
+        return ::testing::AssertionFailure() << "send-keys failed";
+    return ::testing::AssertionSuccess();
+}
+
 int Tmux::send_bytes(std::string_view bytes)
 {
     std::vector<std::string> args{"send-keys", "-t", Session, "-H"};

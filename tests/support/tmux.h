@@ -67,6 +67,8 @@ public:
     int send_keys(std::initializer_list<std::string_view> keys);
     // Writes raw bytes to the program's input (send-keys -H).
     int send_bytes(std::string_view bytes);
+    // Runs a command line of the editor: F1, its prompt on the last row, the line, Enter.
+    ::testing::AssertionResult command(std::string_view line);
 
     // The screen as Rows lines of text, trailing blanks removed.
     std::vector<std::string> rows();
