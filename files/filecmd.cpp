@@ -127,6 +127,39 @@ static int n_switch(int flag, std::string_view text, int csr_lno, int csr_pos)
     return target;
 }
 
+int open_file_at(std::string_view name, int line, int column, int csr_lno, int csr_pos)
+{
+    std::string nm(unquoted(name));
+    int f = find_edinf(nm);
+    if (f >= 0 && f == Edit_no)
+        return f;
+    if (f < 0) {
+        int kind = path_kind(nm);
+        if (kind != FS_FILE) {
+            const char *fmt = kind == FS_NONE ? "\"%s\f: file not found "
+                              : kind == FS_DIR ? "\"%s\f: directory "
+                                               : "\"%s\f: not a text file ";
+            errmsg(msgf(fmt, nm.c_str()));
+            return -1;
+        }
+        f = add_edinf(nm, CODE_SJIS, 0, Ro_sticky);
+        if (f < 0)
+            return -1;
+    }
+    if (Edinf_rec *cur = edinf_at(Edit_no)) {
+        cur->line = csr_lno;
+        cur->column = static_cast<std::int16_t>(csr_pos);
+    }
+    if (check_on_disk(f) < 0)
+        return -1;
+    leave_current(f, false, false);
+    Edinf_rec *r = edinf_at(f);
+    r->line = line;
+    r->column = static_cast<std::int16_t>(column);
+    Cmd.flags |= CMD_n;
+    return f;
+}
+
 // The code option of n: CODE_SJIS without one; -1 after "invalid parameter".
 static int read_code(std::string_view code)
 {

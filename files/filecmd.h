@@ -21,6 +21,13 @@ extern Name_info ErrFile_lst;
 // in Cmd's string, with the cursor on line csr_lno at display position csr_pos.
 // The number of the file to edit next, or -1 after a message.
 int n_cmd(int flag, int csr_lno, int csr_pos);
+// Goes to file name at line and column (the jump of tags and lists): a file of the
+// table (compared by full path), else one added for it when it exists, left as n
+// leaves it. Edit_no when name is the current file (nothing changes: the caller
+// moves within it); another file's number with the n bit added to Cmd's flags and
+// the target's start position set (the edit loop then switches to it); -1 after a
+// message. csr_lno and csr_pos: the cursor, kept for the file left.
+int open_file_at(std::string_view name, int line, int column, int csr_lno, int csr_pos);
 // q: QUIT_END, QUIT_OTHER, or QUIT_REFUSED after "this is modified ".
 int q_cmd(bool bang);
 // Q: QUIT_END, QUIT_OTHER (a modified file is left and the user keeps it), or QUIT_REFUSED.

@@ -4,10 +4,17 @@
 // search over all files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "command/params.h"
+#include "files/edinf.h"
+#include "files/filecmd.h"
+#include "files/startup.h"
+#include "store/lines.h"
+#include "store/linestore.h"
 #include "support/fake_opener.h"
 #include "support/harness.h"
 
@@ -460,6 +467,64 @@ TEST(Switch, TextAreaLargerThanTheTerminal)
     EXPECT_EQ(term.row_text(1).substr(0, 9), "     1:L1") << term.dump();
     EXPECT_EQ(term.row_text(40).substr(0, 10), "    40:L40") << term.dump();
     EXPECT_EQ(term.cur_row, 36);
+}
+
+// ---- Going to a file by name and line (the jump of tags and lists) ----
+
+// In a child on a.txt and b.txt (a.txt loaded, its line 2 changed to "A1"): the
+// result of open_file_at(name, line) on standard output, then, when it is another
+// file, the file loop from it as the edit loop would go on.
+harness::Result jump(const std::string &name, int line, harness::Keys k = {})
+{
+    harness::Run run;
+    run.files = Three;
+    run.files["d.txt"] = harness::text_of(harness::numbered(30), "\n", true);
+    run.keys = std::move(k);
+    run.body = [name, line] {
+        if (harness::load_files({"a.txt", "b.txt"}) != 0 || update_data(bf_getno(BF_FIRSTLINE, 1), "A1") != 0)
+            return 90;
+        int f = open_file_at(name, line, 2, 1, 0);
+        std::printf("%d %d\n", f, (Cmd.flags & CMD_n) != 0 ? 1 : 0);
+        std::fflush(stdout);
+        if (f < 0 || f == Edit_no)
+            return 0;
+        Edit_no = f;
+        return file_loop();
+    };
+    return harness::run(run);
+}
+
+TEST(Switch, OpenFileAtLine)
+{
+    // A file of the table, then one added for the name: shown from the line asked for.
+    auto r = jump("b.txt", 2);
+    EXPECT_EQ(r.out, "1 1\n");
+    EXPECT_EQ(msg(r), "\"b.txt\" 3 lines");
+    EXPECT_TRUE(harness::cursor_at(r, 1, 2)) << r.screen.dump();
+    r = jump("d.txt", 20);
+    EXPECT_EQ(r.out, "2 1\n");
+    EXPECT_TRUE(harness::region(r.screen, r.screen.cur_row, 1, {"    20:L20"})) << r.screen.dump();
+    // The file left keeps its change, which comes back with it.
+    r = jump("d.txt", 20, cmd("l"));
+    EXPECT_TRUE(rows(r.screen, 1, {"  1 * a.txt", "  2   b.txt", "  3   d.txt"})) << r.screen.dump();
+    r = jump("b.txt", 2, cmd("n a.txt"));
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:a1", "     2:A1"})) << r.screen.dump();
+    EXPECT_EQ(msg(r), "\"a.txt\" 4 lines, modified file");
+    // The current file: nothing done, the caller moves within it.
+    r = jump("a.txt", 3);
+    EXPECT_EQ(r.out, "0 0\n");
+    // Refusals.
+    struct Case {
+        const char *name, *message;
+    } refused[] = {
+        {"none.txt", "\"none.txt\": file not found \n"},
+        {".", "\".\": directory \n"},
+    };
+    for (const Case &c : refused) {
+        r = jump(c.name, 1);
+        EXPECT_EQ(r.out, "-1 0\n") << c.name;
+        EXPECT_EQ(r.err, c.message) << c.name;
+    }
 }
 
 // ---- Japanese file names in a UTF-8 terminal ----
