@@ -11,6 +11,7 @@
 #include "files/readtext.h"
 #include "files/writetext.h"
 #include "host/fname.h"
+#include "host/fs.h"
 #include "screen/editline.h"
 #include "screen/message.h"
 
@@ -44,6 +45,15 @@ int rescue_all()
         // The file's text as it was left: read again and its journal replayed.
         set_edinf(n);
         Edit_no = n;
+        // Changed on disk since it was left, the file no longer holds the lines its
+        // journal names: replayed there, it would give a copy that is no one's text.
+        const Edinf_rec &r = *Edinf[static_cast<std::size_t>(n)];
+        std::int64_t t = r.new_file ? -1 : file_mtime(unquoted(r.name));
+        if (t >= 0 && r.mtime != 0 && static_cast<std::uint32_t>(t) != r.mtime) {
+            errmsg(msgf("\"%s\f: modified by the other, cannot save ", r.name));
+            failed++;
+            continue;
+        }
         if (reload_text(n) < 0) {
             errmsg(msgf("\"%s\f: cannot save ", Edinf[static_cast<std::size_t>(n)]->name));
             failed++;

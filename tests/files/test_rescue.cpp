@@ -21,6 +21,7 @@
 #include "screen/editloop.h"
 #include "store/lines.h"
 #include "store/linestore.h"
+#include "support/fake_opener.h"
 #include "support/harness.h"
 #include "support/pty.h"
 
@@ -240,6 +241,28 @@ TEST(Rescue, FilesLeftByNAreSavedUnderTheirNamesOnDisk)
     EXPECT_EQ(r.files[nihon_u8], A_TEXT);
     EXPECT_EQ(r.files.count("c.txt"), 0u);
     EXPECT_NE(r.err.find("\"" + nihon_u8 + "\": saved to \"" + nihon_u8 + ".mivo-save\""), std::string::npos) << r.err;
+}
+
+TEST(Rescue, AFileChangedOnDiskSinceItWasLeftIsNotSavedAsAMix)
+{
+    // a.txt: line 2 deleted and left; then rewritten by another program, so that
+    // its journal names lines it no longer has. b.txt is saved as usual.
+    using harness::operator+;
+    FakeOpener opener("printf 'X1\\nX2\\n' > \"$1\"; touch -d '2001-01-01 00:00' \"$1\"");
+    harness::Run run;
+    run.files = {{"a.txt", "a1\na2\na3\n"}, {"b.txt", "b1\nb2\n"}};
+    run.keys = harness::cmd("2,2d") + harness::cmd("n") + harness::cmd("open a.txt") + harness::keys("x") +
+               harness::cmd("1,1d");
+    run.body = [] {
+        static_cast<ScriptDevice &>(term_device()).on_end = nullptr;
+        return harness::program({"a.txt", "b.txt"});
+    };
+    harness::Result r = harness::run(run);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.files["b.txt.mivo-save"], "b2\n");
+    EXPECT_EQ(r.files.count("a.txt.mivo-save"), 0u);
+    EXPECT_EQ(r.files["a.txt"], "X1\nX2\n");
+    EXPECT_NE(r.err.find("\"a.txt\": modified by the other, cannot save"), std::string::npos) << r.err;
 }
 
 TEST(Rescue, ALaterStartTellsOfTheSavedCopy)
