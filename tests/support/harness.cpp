@@ -17,6 +17,7 @@
 
 #include "codes/sjis.h"
 #include "codes/unicode.h"
+#include "command/history.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -25,7 +26,9 @@
 #include "host/charset.h"
 #include "host/term.h"
 #include "host/termdev.h"
+#include "screen/area.h"
 #include "screen/console.h"
+#include "screen/editkeys.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "screen/render.h"
@@ -121,6 +124,9 @@ void write_file(const fs::path &p, std::string_view text)
     close(out_fd);
     close(err_fd);
     Dump_fd = dump_fd;
+    // The clipboard of the machine running the tests stays out of the runs.
+    for (const char *v : {"TMUX", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(v);
     if (chdir(work.c_str()) != 0)
         _exit(126);
     fresh_state();
@@ -302,25 +308,21 @@ void fresh_state()
     resave_tty(1);  // forget a terminal an earlier test set up
     end_run();      // empty the line store and the file table
     buff_init(0);
+    hist_reset();
     console_reset();
     message_reset();
     render_reset();
+    editkeys_reset();
+    area_reset();
     reset_keytbl();
     set_keytbl_data();
-    Edit_no = Edit_prev = -1;
-    Total_lines = 0;
-    Tab_len = Tab_len0 = 8;
-    Num_disp = 1;
-    DATA_POS = 8;
-    Colm_size = COLS - 8;
-    Write_inhibit = Modify_flag = 0;
+    edinf_reset();
     Scr_size = LINES - 1;
     scrol_all();
     Ins_mode = 0;
     Bell = 1;
     Interrupt = 0;
 }
-
 
 std::optional<std::string> key_bytes(std::string_view name)
 {
@@ -424,6 +426,16 @@ int load_files(const std::vector<std::string> &args)
     return set_text(Edit_no, 1);
 }
 
+int open_screen(const std::vector<std::string> &args)
+{
+    if (load_files(args) != 0)
+        return -1;
+    set_tty(0);
+    Is_open_window = 1;
+    scr_init(Ed_file, 1, 0, 0);
+    return 0;
+}
+
 // Follows main: the same steps, with the run's mivo.ini.
 int program(const std::vector<std::string> &args)
 {
@@ -438,11 +450,8 @@ Result on_page(const std::string &text, std::function<void()> act)
     Run r;
     r.files["file.txt"] = text;
     r.body = [act] {
-        if (load_files({"file.txt"}) != 0)
+        if (open_screen({"file.txt"}) != 0)
             return 2;
-        set_tty(0);
-        Is_open_window = 1;
-        scr_init(Ed_file, 1, 0, 0);
         act();
         return 0;
     };
