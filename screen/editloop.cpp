@@ -14,6 +14,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
+#include "help/help.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
 #include "screen/editline.h"
@@ -56,6 +57,7 @@ static int key_escape(int key);
 static int key_do(int key);
 static int key_command(int key);
 static int key_disp(int key);
+static int key_help(int key);
 static int key_find(int key);
 static int find_input(int dir, std::string &buf);
 static int find_load(int n);
@@ -94,7 +96,7 @@ static const std::array<Key_row, 48> Key_table{{
     {PASTE, key_later}, {NEW_LINE, key_later}, {DEL_LINE, key_later}, {DEL_BOTOM, key_later},
     {DEL_TOP, key_later}, {DEL_CHAR, key_later}, {DEL_WORD, key_later}, {BOTOM_ADD, key_later},
     {JOIN, key_later}, {SPACE, key_later}, {INS_SP, key_later}, {RETRIEVE, key_later},
-    {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
+    {ADD_WORD, key_later}, {HELP, key_help}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
     {NEXT_FIND, key_find}, {PREV_FIND, key_find}, {FIND_BRA, key_find},
 }};
 
@@ -282,6 +284,20 @@ static int key_disp(int)
 {
     drop_edit_line();
     redisp_scr(1);
+    return GO_ON;
+}
+
+// HELP: the edit line is written back, the help shown, then the page and the
+// insert indicator drawn again (the page from the screen image kept meanwhile).
+static int key_help(int)
+{
+    drop_edit_line();
+    const Scr_image page = scr_image;
+    help();
+    scr_image = page;
+    redisp_scr(0);
+    clr_errmsg();
+    display_mode();
     return GO_ON;
 }
 

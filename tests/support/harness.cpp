@@ -22,6 +22,7 @@
 #include "files/fatal.h"
 #include "files/readtext.h"
 #include "files/startup.h"
+#include "help/help.h"
 #include "host/charset.h"
 #include "host/term.h"
 #include "host/termdev.h"
@@ -307,6 +308,7 @@ void fresh_state()
     render_reset();
     reset_keytbl();
     set_keytbl_data();
+    help_reset();
     Edit_no = Edit_prev = -1;
     Total_lines = 0;
     Tab_len = Tab_len0 = 8;
