@@ -248,6 +248,12 @@ TEST(HelpViewer, FirstPageAndLeaving)
         EXPECT_EQ(r.screen.text(24), "") << leave;
         EXPECT_TRUE(harness::cursor_at(r, 1, 1)) << leave;
     }
+    // The edit line is written back first: a change typed before is in the text
+    // (w writes it) and a temporary insert is shown again after the help.
+    r = harness::edit(Text, keys("X", "F2", "q") + harness::cmd("w"));
+    EXPECT_EQ(r.files["t.txt"], "Xirst line\nsecond line\nthird line");
+    r = harness::edit(Text, keys("Insert", "Insert", "F2", "q"));
+    EXPECT_EQ(r.screen.text(24).find("insert mode") != std::string::npos, true) << r.screen.dump();
 }
 
 // PREV_PAGE is PageDown and NEXT_PAGE is PageUp by default.
