@@ -318,13 +318,7 @@ void fresh_state()
     reset_keytbl();
     set_keytbl_data();
     help_reset();
-    Edit_no = Edit_prev = -1;
-    Total_lines = 0;
-    Tab_len = Tab_len0 = 8;
-    Num_disp = 1;
-    DATA_POS = 8;
-    Colm_size = COLS - 8;
-    Write_inhibit = Modify_flag = 0;
+    edinf_reset();
     Scr_size = LINES - 1;
     scrol_all();
     Ins_mode = 0;
