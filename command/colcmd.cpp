@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "codes/sjis.h"
@@ -80,6 +81,8 @@ static int disp_len(std::string_view file);
 static bool fits(std::string_view disp);
 static bool is_blank_byte(char c);
 static void drop_markers(std::string &s);
+static bool lastchg_pair(int k, std::string &key, std::string &text, int &id, int &n);
+static int lastchg_reserve(int pairs);
 static int save_old(std::int32_t id, int n);
 static std::int32_t add_line(std::int32_t after, std::string_view text, int n);
 static void note_one(int n, std::int32_t id, std::string_view old);
@@ -797,6 +800,10 @@ int blkpaste_restore()
     // A joined paste added the lines after line1 (and one more when the line break
     // after the last row was pasted); otherwise line1..line2 are all new.
     const bool joined = Resave.del_saved != 0;
+    // The joined line gets its old text back after the pasted lines go: sure of the
+    // room first (not counting what they free), so that it is never left half undone.
+    if (joined && line_reserve(id, Resave.text.data(), 0) < 0)
+        return -1;
     int added = Resave.line2 - line1 + (joined ? (Resave.line3 >= static_cast<int>(last.size()) ? 1 : 0) : 1);
     std::int32_t cur = joined ? bf_getno(id, 1) : id;
     for (; added > 0 && cur >= 0 && Total_lines > 1; --added) {
@@ -822,22 +829,60 @@ int lastchg_restore()
         bell();
         return -1;
     }
-    int first = INT_MAX;
+    if (lastchg_reserve(pairs) < 0)
+        return -1;  // nothing restored: the record stays as it is
+    int first = INT_MAX, rc = 0;
     std::string key, text;
     // Backwards, so that a line recorded twice ends with its oldest text.
     for (int k = pairs - 1; k >= 0; --k) {
-        if (get_buff(BUF_LASTCHG, key, 2, 2 * k + 1) != 0 || get_buff(BUF_LASTCHG, text, 2, 2 * k + 2) != 0)
-            continue;
         int id = -1, n = 0;
-        if (std::sscanf(key.c_str(), "%d,%d", &id, &n) != 2)
+        if (!lastchg_pair(k, key, text, id, n))
             continue;
-        update_data(id, text);
+        if (update_data(id, text) < 0) {
+            rc = -1;  // stopped there, its message shown: the lines before it are restored
+            break;
+        }
         first = std::min(first, n);
     }
     del_buff(BUF_LASTCHG);
     if (first != INT_MAX)
         show_from(first);
-    return 0;
+    return rc;
+}
+
+// Pair k of the last-change buffer: its line's id and number, and its old text; false when unreadable.
+static bool lastchg_pair(int k, std::string &key, std::string &text, int &id, int &n)
+{
+    return get_buff(BUF_LASTCHG, key, 2, 2 * k + 1) == 0 && get_buff(BUF_LASTCHG, text, 2, 2 * k + 2) == 0 &&
+           std::sscanf(key.c_str(), "%d,%d", &id, &n) == 2;
+}
+
+// Makes sure the store takes every old text the last-change buffer puts back, in the
+// order they go back (a line recorded twice takes its texts in turn); 0, or -1 after
+// "buffer overflowed " with nothing changed.
+static int lastchg_reserve(int pairs)
+{
+    std::unordered_map<std::int32_t, std::int32_t> has;  // chunks of each line as the restore goes
+    std::array<char, LINE_SIZE> buf;
+    std::int64_t need = 0, peak = 0;
+    std::string key, text;
+    for (int k = pairs - 1; k >= 0; --k) {
+        int id = -1, n = 0;
+        if (!lastchg_pair(k, key, text, id, n))
+            continue;
+        auto at = has.find(id);
+        if (at == has.end()) {
+            const std::int32_t len = bf_getcmd(id, buf);
+            if (len < 0)
+                continue;  // no such line: its update says so
+            at = has.emplace(id, bf_chunks(static_cast<std::size_t>(len))).first;
+        }
+        const std::int32_t now = text_chunks(text);
+        need += now - at->second;
+        at->second = now;
+        peak = std::max(peak, need);
+    }
+    return peak == 0 ? 0 : edit_reserve(static_cast<std::int32_t>(std::min<std::int64_t>(peak, INT32_MAX)));
 }
 
 // ---- Helpers of the ranges ------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "host/term.h"
 #include "host/termdev.h"
 #include "screen/console.h"
+#include "store/mem.h"
 
 volatile std::sig_atomic_t Interrupt = 0;
 
@@ -21,6 +22,16 @@ static int Tty_set = 0;  // 1 between set_tty and resave_tty
 static constexpr int INTR_POLL_MS = 20;
 // poll_interrupt reads the clock once in this many calls.
 static constexpr unsigned INTR_CLOCK_CALLS = 8;
+
+// Out of memory: the terminal back, the report, then the save (which may not get
+// far, but every file it can write is text kept).
+static void memory_exit(const char *report)
+{
+    resave_tty(0);
+    std::fputs(report, stderr);
+    std::fflush(stderr);
+    rescue_all();
+}
 
 int set_tty(int flag)
 {
@@ -38,8 +49,10 @@ int set_tty(int flag)
         std::fputs("cannot use the terminal\n", stderr);
         std::exit(1);
     }
-    // From now on a hangup or termination ends the run through lost_terminal.
+    // From now on a hangup or termination ends the run through lost_terminal, and
+    // running out of memory saves what is unsaved before it ends the run.
     term_defer_quit(1);
+    Before_memory_exit = memory_exit;
     Tty_set = 1;
     set_screen_layout();
     return 0;

@@ -144,6 +144,10 @@ int area_edit(int op, int line1, int pos1, int line2, int pos2, int copy)
     Area_text t;
     if (area_read(line1, pos1, line2, pos2, t) < 0)
         return -1;
+    // The first line becomes the joined line before the others go: sure of its
+    // room before the common buffer or the text changes.
+    if (op != AREA_COPY && line_reserve(t.id1, joined_line(t), 0) < 0)
+        return -1;
     if (op != AREA_RETRIEVE && area_store(t, copy) < 0)
         return -1;
     if (op == AREA_COPY)
@@ -382,7 +386,7 @@ static int area_do()
         errmsg("too long data ");
         return -1;
     }
-    if (area_store(t, 0) < 0)
+    if (line_reserve(t.id1, d, 0) < 0 || area_store(t, 0) < 0)
         return -1;
     Resave.cmd = RS_REPLACED;
     Resave.del_saved = 0;

@@ -41,6 +41,7 @@ static int overwrite_char(std::string &d, int q, std::string_view ch);
 static int insert_char(std::string &d, int q, std::string_view ch);
 static int put_changed(const std::string &old, std::string d, int f_cursor);
 static bool fits(int len);
+static int room_for(std::string_view d, std::int32_t more = 0);
 static int ring();
 static std::string key_bytes(int key);
 static int edit_len();
@@ -87,10 +88,12 @@ int type_char(int key)
         errmsg("too long data ");
         return -1;
     }
-    touch_line();
     pad_line(d, q);
     const std::string ch = key_bytes(key);
     const int end = ins ? insert_char(d, q, ch) : overwrite_char(d, q, ch);
+    if (room_for(d) < 0)
+        return -1;
+    touch_line();
     if (put_changed(old, d, file_off(d, end)) < 0)
         return -1;
     ++Type_cnt;
@@ -123,6 +126,8 @@ int split_line()
     std::string next = indent + tail;
     relayout(next);
     relayout(indent);
+    if (room_for(head, text_chunks(next)) < 0)
+        return -1;
     record_split();
     const int n = csr_line_no();
     set_edit_text(head);
@@ -160,7 +165,7 @@ int back_space()
         d.erase(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
     else
         d.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s), static_cast<std::size_t>(e - s), ' ');
-    if (put_changed(old, d, file_off(d, s)) < 0)
+    if (room_for(d) < 0 || put_changed(old, d, file_off(d, s)) < 0)
         return -1;
     --Type_cnt;
     return 0;
@@ -227,6 +232,18 @@ static int put_changed(const std::string &old, std::string d, int f_cursor)
 static bool fits(int len)
 {
     return len < DISP_MAX;
+}
+
+// Before a key changes the edit line to d (and then adds lines of `more` chunks):
+// makes sure the store takes it when it is written back, so that a full store
+// refuses the key instead of losing the line's text later; -1 after
+// "buffer overflowed " and the bell, with nothing changed.
+static int room_for(std::string_view d, std::int32_t more)
+{
+    if (line_reserve(Edit_id, d, more) == 0)
+        return 0;
+    bell();
+    return -1;
 }
 
 // ---- Layout helpers ----
@@ -545,6 +562,8 @@ static int new_line_key()
         errmsg("total lines exceed max.");
         return -1;
     }
+    if (room_for(edit_text(), 1) < 0)
+        return -1;
     put_edit_line();
     to_temp_insert();
     record_split();
@@ -640,12 +659,12 @@ static int del_top()
 static int cut_piece(int s, int e, int cursor_at)
 {
     const std::string old(edit_text());
-    if (save_piece(old, s, e) < 0)
-        return -1;
-    touch_line();
     std::string d = old;
     const int f = file_off(d, cursor_at);
-    cut_range(d, s, e);
+    cut_range(d, s, e);  // a TAB cell cut by an end becomes blanks: the line may grow
+    if (room_for(d) < 0 || save_piece(old, s, e) < 0)
+        return -1;
+    touch_line();
     return put_changed(old, d, f);
 }
 
@@ -721,18 +740,20 @@ static int join_line()
         errmsg("too long data ");
         return -1;
     }
-    put_edit_line();
-    if (!Edit_touched || Resave.cmd != RS_REPLACED || Resave.id != Edit_id)
-        Edit_touched = 0;  // the JOIN starts a record of its own
-    touch_line();
-    Resave.cmd |= RS_JOINED;
-    Join_text = nd;
     std::size_t k = nd.find_first_not_of(std::string_view(" \t\a", 3));
     std::string d = old + " " + (k == std::string::npos ? std::string() : nd.substr(k));
     if (!relayout(d) || !fits(static_cast<int>(d.size()))) {
         errmsg("too long data ");
         return -1;
     }
+    if (room_for(d) < 0)
+        return -1;
+    put_edit_line();
+    if (!Edit_touched || Resave.cmd != RS_REPLACED || Resave.id != Edit_id)
+        Edit_touched = 0;  // the JOIN starts a record of its own
+    touch_line();
+    Resave.cmd |= RS_JOINED;
+    Join_text = nd;
     const int n = csr_line_no();
     const int pos = csr_position();
     set_edit_text(d);
@@ -758,7 +779,6 @@ static int space_key()
     const int len = static_cast<int>(d.size());
     if (q >= len)
         return ring();
-    touch_line();
     auto blank = [&d](int k) {
         char c = d[static_cast<std::size_t>(k)];
         return c == ' ' || c == DISP_TAB || c == DISP_FILL;
@@ -786,6 +806,9 @@ static int space_key()
         errmsg("too long data ");
         return -1;
     }
+    if (room_for(d) < 0)
+        return -1;
+    touch_line();
     const int old_rows = get_lines(len);
     set_edit_text(d);
     edit_redraw(old_rows, q);
@@ -799,9 +822,18 @@ static int ins_sp()
 {
     if (load_edit_line() < 0)
         return ring();
+    const LastChange was = Resave;
+    const int was_touched = Edit_touched;
     touch_line();  // the column insert leaves the screen editor's record to it
     const std::int32_t id = Edit_id;
     const int rc = col_insert(csr_line_no(), csr_position(), " ", LC_SCREEN);
+    if (rc < 0) {
+        Resave = was;  // refused (a full store): the line and its record as they were
+        if (load_edit_line() == id)
+            Edit_touched = was_touched;
+        bell();
+        return -1;
+    }
     if (load_edit_line() == id)
         Edit_touched = 1;  // the same line: its record goes on
     return rc;
@@ -856,6 +888,9 @@ static int retrieve_key()
 static int retrieve_run(std::uint32_t cmd)
 {
     if (cmd & RS_REPLACED) {
+        // Undoing a JOIN puts the line back and the joined line after it: both or neither.
+        if ((cmd & RS_JOINED) && line_reserve(Resave.id, Resave.text.data(), text_chunks(Join_text)) < 0)
+            return -1;
         if (replace_line(0, 0, 0, LC_RETRIEVE, {}) < 0)
             return -1;
         if (cmd & RS_JOINED) {

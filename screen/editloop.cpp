@@ -17,6 +17,7 @@
 #include "files/fatal.h"
 #include "files/filecmd.h"
 #include "files/readtext.h"
+#include "help/help.h"
 #include "screen/area.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
@@ -61,6 +62,7 @@ static int key_escape(int key);
 static int key_do(int key);
 static int key_command(int key);
 static int key_disp(int key);
+static int key_help(int key);
 static int key_find(int key);
 static int find_input(int dir, std::string &buf);
 static int prompt_input(std::string_view prompt, std::string &buf, int endkey);
@@ -103,7 +105,7 @@ static const std::array<Key_row, 48> Key_table{{
     {PASTE, key_edit}, {NEW_LINE, key_edit}, {DEL_LINE, key_edit}, {DEL_BOTOM, key_edit},
     {DEL_TOP, key_edit}, {DEL_CHAR, key_edit}, {DEL_WORD, key_edit}, {BOTOM_ADD, key_edit},
     {JOIN, key_edit}, {SPACE, key_edit}, {INS_SP, key_edit}, {RETRIEVE, key_edit},
-    {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
+    {ADD_WORD, key_later}, {HELP, key_help}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
     {NEXT_FIND, key_find}, {PREV_FIND, key_find}, {FIND_BRA, key_find},
 }};
 
@@ -303,6 +305,20 @@ static int key_disp(int)
 {
     drop_edit_line();
     redisp_scr(1);
+    return GO_ON;
+}
+
+// HELP: the edit line is written back, the help shown, then the page and the
+// insert indicator drawn again (the page from the screen image kept meanwhile).
+static int key_help(int)
+{
+    drop_edit_line();
+    const Scr_image page = scr_image;
+    help();
+    scr_image = page;
+    redisp_scr(0);
+    clr_errmsg();
+    display_mode();
     return GO_ON;
 }
 

@@ -335,6 +335,9 @@ static int store_line(Run &r, std::int32_t id, int lno, std::string_view old, co
         errmsg("program error");  // its display form would be cut: the line could not be edited whole
         return -1;
     }
+    // A full store stops the command before this line is recorded or changed.
+    if (line_reserve(id, now, 0) < 0)
+        return -1;
     std::array<char, 32> rec;
     char *e = std::to_chars(rec.data(), rec.data() + 15, id).ptr;
     *e++ = ',';

@@ -231,6 +231,28 @@ int edit_reserve(std::int32_t chunks)
     return -1;
 }
 
+int line_reserve(std::int32_t id, std::string_view text, std::int32_t more)
+{
+    std::array<char, LINE_SIZE> buf;
+    const std::int32_t now = bf_getcmd(id == BF_FIRSTLINE ? bf_head : id, buf);
+    if (now < 0)
+        return 0;  // no such line: the change itself says so
+    std::string_view file, stored;
+    if (store_form(text, buf, file, stored) < 0)
+        return -1;
+    // The rewrite comes first: what it frees counts for the lines after it.
+    const std::int64_t need = std::int64_t{bf_chunks(file.size())} - bf_chunks(static_cast<std::size_t>(now)) + more;
+    return need <= 0 ? 0 : edit_reserve(static_cast<std::int32_t>(std::min<std::int64_t>(need, INT32_MAX)));
+}
+
+std::int32_t text_chunks(std::string_view text)
+{
+    if (plain_run(text, 0) == text.size())
+        return bf_chunks(text.size());
+    std::array<char, LINE_SIZE> buf;
+    return bf_chunks(reduce(text, buf));
+}
+
 // ---- Helpers ----
 
 // The expansion proper: from position p of dst, with or without the row-end marker.

@@ -87,3 +87,9 @@ int update_data(std::int32_t id, std::string_view text);
 // `chunks` chunks in all (bf_chunks of each new text's file form), so that the change cannot stop
 // half way for want of store; 0, or -1 after "buffer overflowed " with nothing changed.
 int edit_reserve(std::int32_t chunks);
+// Before line id is rewritten with the display-form text (and then `more` chunks of new
+// lines go in): makes sure the store takes both, counting what the rewrite frees or needs
+// beyond the chunks the line has now; 0, or -1 after "buffer overflowed " with nothing changed.
+int line_reserve(std::int32_t id, std::string_view text, std::int32_t more);
+// Chunks the store takes for a line whose display-form text is text (as update_data stores it).
+std::int32_t text_chunks(std::string_view text);

@@ -21,6 +21,8 @@
 #define MIVO_POOLS 1
 #endif
 
+void (*Before_memory_exit)(const char *report) = nullptr;
+
 namespace {
 
 constexpr std::size_t GRAIN = 16;            // size classes step by this (and align to it)
@@ -41,10 +43,19 @@ constexpr std::size_t FIRST_CHUNK = 512u << 10;  // size of the first chunk, in 
 
 [[noreturn]] void out_of_memory(std::size_t n)
 {
+    std::array<char, 64> report{};
     if (n > 1000)
-        std::fprintf(stderr, "\ncannot get the memory of %d K bytes\n", static_cast<int>(n / 1024));
+        std::snprintf(report.data(), report.size(), "\ncannot get the memory of %zu K bytes\n", n / 1024);
     else
-        std::fprintf(stderr, "\ncannot get the memory of %d bytes\n", static_cast<int>(n));
+        std::snprintf(report.data(), report.size(), "\ncannot get the memory of %zu bytes\n", n);
+    // The save may run out again: it is tried once, and the run ends either way.
+    static bool leaving = false;
+    if (Before_memory_exit != nullptr && !leaving) {
+        leaving = true;
+        Before_memory_exit(report.data());
+    } else {
+        std::fputs(report.data(), stderr);
+    }
     // Handlers registered with atexit (the terminal restore) still run.
     std::exit(1);
 }

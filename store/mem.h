@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string_view>
 
+// Called once when memory runs out, with the report to show: puts the terminal back,
+// shows the report and saves the unsaved files (set when editing begins).
+extern void (*Before_memory_exit)(const char *report);
 // Returns n zero-filled bytes; on exhaustion reports the size and exits with status 1.
 void *getmem(std::size_t n);
 // Releases a block from getmem; a null pointer is ignored.

@@ -44,8 +44,10 @@ namespace {
 
 // A terminal that shows nothing and on which the keys of type_keys are waiting.
 // Once they are read it has no key pending when asked without waiting, and
-// answers every wait for a key with Enter (which accepts a prompt and declines a
-// question), so that no input can hold a run.
+// answers a wait for a key with Enter (which accepts a prompt and declines a
+// question). Waits that Enter did not end (a question taking only y/n/q, a list
+// that asks again) get Enter, q, n or Escape in a fixed pseudo-random order, which
+// no loop of prompts can keep in step with, so that no input can hold a run.
 class QuietDevice : public TermDevice {
 public:
     int open() override { return 0; }
@@ -58,16 +60,23 @@ public:
             std::size_t n = std::min(typed_.size(), static_cast<std::size_t>(size));
             std::copy_n(typed_.begin(), n, buf);
             typed_.erase(0, n);
+            waits_ = 0;
+            mix_ = 1;
             return static_cast<int>(n);
         }
         if (timeout_ms >= 0)
             return 0;
-        buf[0] = '\r';
+        static constexpr char Answers[] = {'\r', 'q', 'n', '\x1b'};
+        buf[0] = waits_ == 0 ? '\r' : Answers[(mix_ >> 16) % 4];
+        ++waits_;
+        mix_ = mix_ * 1103515245u + 12345u;
         return 1;
     }
     int write(std::string_view) override { return 0; }
     int rows() override { return 25; }
     std::string typed_;  // keys typed ahead, not read yet
+    int waits_ = 0;      // waits answered since the last typed key was read
+    unsigned mix_ = 1;   // the pseudo-random order of the later answers
 };
 
 QuietDevice *Quiet = nullptr;

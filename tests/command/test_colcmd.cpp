@@ -675,6 +675,39 @@ TEST_F(ColCmd, AColumnInsertTheStoreCannotTakeStopsWithTheTextWhole)
     bf_page_limit = BF_MAXPAGE;
 }
 
+// RETRIEVE of a column change whose room other lines have taken since restores
+// nothing and says so, instead of some lines and not others; the record stays,
+// and once there is room again it gives every line back.
+TEST_F(ColCmd, RetrieveTheStoreCannotTakeRestoresNothing)
+{
+    bf_page_limit = 2;  // 256 chunks; the text takes 240
+    const Text t(120, std::string(40, 'w'));
+    load(t);
+    EXPECT_EQ(run("1,30x 1:60", 1, 0), "");  // 60 lines from two chunks to one
+    ASSERT_EQ(Buf_cnt.at(BUF_LASTCHG), 120);
+    // Other lines take the room, all but room for five of the sixty.
+    std::vector<std::int32_t> taken;
+    shown([&] {
+        for (std::int32_t id; (id = insert_data(bf_tail, std::string(40, 'z'), -1)) >= 0; ++Total_lines)
+            taken.push_back(id);
+    });
+    ASSERT_GT(taken.size(), 5u);
+    for (int k = 0; k < 5; ++k, --Total_lines) {
+        delete_data(taken.back(), -1);
+        taken.pop_back();
+    }
+    const Text full = text();
+    EXPECT_EQ(shown([] { EXPECT_EQ(lastchg_restore(), -1); }), msg("buffer overflowed "));
+    EXPECT_EQ(text(), full);
+    EXPECT_EQ(Buf_cnt.at(BUF_LASTCHG), 120);
+    for (std::int32_t id : taken) {
+        delete_data(id, -1);
+        --Total_lines;
+    }
+    EXPECT_EQ(lastchg_restore(), 0);
+    EXPECT_EQ(text(), t);
+}
+
 TEST_F(ColCmd, ColumnInsertOfTheScreenEditor)
 {
     load({"ab     cd"});

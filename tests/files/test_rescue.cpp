@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "screen/editloop.h"
 #include "store/lines.h"
 #include "store/linestore.h"
+#include "store/mem.h"
 #include "support/fake_opener.h"
 #include "support/harness.h"
 #include "support/pty.h"
@@ -189,6 +191,32 @@ TEST(Rescue, TheProgramErrorExitSaves)
     EXPECT_EQ(r.files["a.txt.mivo-save"], A_SAVED);
     EXPECT_EQ(r.files["b.txt.mivo-save"], B_SAVED);
 }
+
+// Sanitizer builds stop at an allocation this size themselves.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(Rescue, RunningOutOfMemorySaves)
+{
+    harness::Run run;
+    run.files = {{"a.txt", A_TEXT}, {"b.txt", B_TEXT}};
+    run.body = [] {
+        int rc = two_files_one_left();
+        if (rc != 0)
+            return rc;
+        set_tty(0);
+        if (delete_data(bf_getno(BF_FIRSTLINE, 0), 1) != 0)
+            return 95;
+        Total_lines--;
+        getmem(SIZE_MAX - 1);  // more than any system gives
+        return 94;
+    };
+    harness::Result r = harness::run(run);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("\ncannot get the memory of ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\"b.txt\": saved to \"b.txt.mivo-save\"\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.files["a.txt.mivo-save"], A_SAVED);
+    EXPECT_EQ(r.files["b.txt.mivo-save"], B_SAVED);
+}
+#endif
 
 TEST(Rescue, ADirectoryThatTakesNoFileSendsTheCopyHome)
 {

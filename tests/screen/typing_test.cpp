@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "files/edinf.h"
 #include "files/startup.h"
 #include "codes/unicode.h"
+#include "store/linestore.h"
 #include "support/harness.h"
 #include "support/vt_screen.h"
 
@@ -435,6 +437,81 @@ TEST(Typing, LimitsOfTheLineAndOfTheText)
     EXPECT_TRUE(rows(harness::run(run).screen, 24, {"total lines exceed max."}));
     run.keys = keys("Ctrl-n");
     EXPECT_TRUE(rows(harness::run(run).screen, 24, {"total lines exceed max."}));
+}
+
+// 127 lines of 40 bytes, two chunks each, and a short one: 255 chunks.
+std::vector<std::string> store_filling_lines()
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 127; ++i) {
+        std::string l = std::to_string(1000 + i);
+        lines.push_back(l + std::string(40 - l.size(), 'a'));
+    }
+    lines.push_back("end");
+    return lines;
+}
+
+// A run on t.txt holding the lines with a store of two pages (256 chunks): the
+// lines of store_filling_lines leave one chunk free, which the store always
+// keeps, so that no line may take a chunk more. Status 3 when the file did not
+// fill it so.
+harness::Result edit_full(const std::vector<std::string> &lines, harness::Keys k)
+{
+    harness::Run r;
+    r.files = {{"t.txt", text_of(lines)}};
+    r.keys = std::move(k);
+    r.body = [] {
+        bf_page_limit = 2;
+        if (harness::load_files({"t.txt"}) != 0)
+            return 2;
+        if (bf_npage != 2 || bf_nfree != 1) {
+            std::fprintf(stderr, "store: %d pages, %d chunks free\n", bf_npage, bf_nfree);
+            return 3;
+        }
+        int status = file_loop();
+        end_run();
+        return status;
+    };
+    return harness::run(r);
+}
+
+// At a full store, a key that would make a line or the text need more store is
+// refused with a message and the bell before it changes anything: what was typed
+// before it stays, and w writes it.
+TEST(Typing, AFullStoreRefusesTheKeyAndKeepsTheText)
+{
+    const std::vector<std::string> lines = store_filling_lines();
+    const std::string l1 = lines[0];
+    auto with_first = [&lines](const std::string &first) {
+        std::vector<std::string> t = lines;
+        t[0] = first;
+        return text_of(t);
+    };
+    struct Case {
+        const char *what;
+        harness::Keys keys;
+        std::string after;  // the file written afterwards
+    };
+    const std::vector<Case> cases{
+        // 24 more bytes fill the line's two chunks; the 25th would need a third.
+        {"typing", keys("Ctrl-a") + times(30, "x"), with_first(l1 + std::string(24, 'x'))},
+        {"Enter", times(5, "CSR_RIGHT") + keys("Insert", "Enter"), text_of(lines)},
+        {"typing then Enter", times(5, "CSR_RIGHT") + keys("Insert") + times(10, "y") + keys("Enter"),
+         with_first(l1.substr(0, 5) + std::string(10, 'y') + l1.substr(5))},
+        {"NEW_LINE, then RETRIEVE", keys("Ctrl-n", "Ctrl-r"), text_of(lines)},
+        {"JOIN", keys("Ctrl-o"), text_of(lines)},
+        {"JOIN, then RETRIEVE", keys("Ctrl-o", "Ctrl-r"), text_of(lines)},
+    };
+    for (const Case &c : cases) {
+        auto r = edit_full(lines, c.keys + keys("Escape") + cmd("w"));
+        EXPECT_EQ(r.status, harness::SCRIPT_END) << c.what << "\n" << r.err;  // still running
+        EXPECT_EQ(r.files["t.txt"], c.after) << c.what;
+        EXPECT_NE(r.term_out.find("buffer overflowed"), std::string::npos) << c.what;
+        EXPECT_TRUE(rang(r)) << c.what;
+        // The screen shows the text as it is.
+        r = edit_full(lines, c.keys + keys("Escape"));
+        EXPECT_TRUE(rows(r.screen, 2, {"     2:" + lines[1]})) << c.what << "\n" << r.screen.dump();
+    }
 }
 
 TEST(Typing, TextPastedThroughTheTerminalArrivesAsTyped)

@@ -395,4 +395,43 @@ TEST(SubstRetrieve, AWholeFileSubstituteComesBackByteForByte)
     EXPECT_EQ(r.out, "s 0 changed 1 restore 0 same 1\n");
 }
 
+// A full store stops s at the first line it cannot lengthen, with its message: the
+// lines before it stay changed and recorded (RETRIEVE gives the text back), that line
+// and those after it as they were and not recorded.
+TEST(SubstRetrieve, AFullStoreStopsTheCommandWithTheLinesSoFarKept)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 300; ++i)
+        lines.push_back("L" + std::to_string(i) + " x");
+    auto r = harness::on_page(text_of(lines), [] {
+        bf_page_limit = bf_npage;  // no page more: what is left of the last one
+        const std::string before = store_text();
+        Subst_req req;
+        req.pat1 = req.pat2 = "x";
+        req.str = std::string(60, 'y');  // each line from one chunk to three
+        const int s = substitute(1, Total_lines, req);
+        // The changed lines are the first ones, each recorded once.
+        const std::string now = store_text();
+        int changed = 0, unchanged_before_end = 0;
+        std::size_t a = 0, b = 0;
+        for (int k = 1; k <= 300; ++k) {
+            const std::size_t ea = before.find('\n', a), eb = now.find('\n', b);
+            const std::string was = before.substr(a, ea - a), is = now.substr(b, eb - b);
+            if (is == "L" + std::to_string(k) + " " + std::string(60, 'y'))
+                changed += unchanged_before_end == 0 ? 1 : 1000;  // a changed line after an unchanged one
+            else if (is == was)
+                ++unchanged_before_end;
+            a = ea + 1;
+            b = eb + 1;
+        }
+        std::printf("s %d some %d all %d records %d\n", s, changed > 0 && changed < 300,
+                    changed + unchanged_before_end == 300, Buf_cnt[BUF_LASTCHG] / 2 - changed);
+        const int rc = lastchg_restore();
+        std::printf("restore %d same %d\n", rc, store_text() == before);
+    });
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "s -1 some 1 all 1 records 0\nrestore 0 same 1\n");
+    EXPECT_NE(r.term_out.find("buffer overflowed"), std::string::npos);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "files/fatal.h"
 #include "files/readtext.h"
 #include "files/startup.h"
+#include "help/help.h"
 #include "host/charset.h"
 #include "host/term.h"
 #include "host/termdev.h"
@@ -316,6 +317,7 @@ void fresh_state()
     area_reset();
     reset_keytbl();
     set_keytbl_data();
+    help_reset();
     edinf_reset();
     Scr_size = LINES - 1;
     scrol_all();
