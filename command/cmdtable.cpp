@@ -7,6 +7,7 @@
 #include "command/interp.h"
 #include "command/linecmd.h"
 #include "files/writetext.h"
+#include "lists/errwalk.h"
 
 // Kinds a prefix may have.
 static constexpr std::array<std::uint32_t, 7> Prefix_kinds = {
@@ -50,8 +51,8 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, o_cmd},
     {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, nullptr},
     {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, nullptr},
-    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
-    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
+    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, err_cmd},
+    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, dif_cmd},
     {'l', "l", CMD_l, 0, 0, 0, false, nullptr},
     {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, i_cmd},
     {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, I_cmd},

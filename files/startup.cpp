@@ -16,6 +16,7 @@
 #include "files/rescue.h"
 #include "host/charset.h"
 #include "host/fs.h"
+#include "lists/errwalk.h"
 #include "lists/names.h"
 #include "screen/editloop.h"
 #include "screen/keydef.h"
@@ -182,7 +183,7 @@ void end_run()
     del_allname(&Mark_info);
     // ErrFile_lst is freed here (del_allname) once error lists exist.
     free_edinf();
-    // The error list is released here once error lists exist.
+    err_drop();
 }
 
 // Handles an option at argv[i] (taking its value); 1 when it was one, 0 when the

@@ -14,6 +14,8 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
+#include "lists/errlist.h"
+#include "lists/errwalk.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
 #include "screen/editline.h"
@@ -57,6 +59,7 @@ static int key_do(int key);
 static int key_command(int key);
 static int key_disp(int key);
 static int key_find(int key);
+static int key_list(int key);
 static int find_input(int dir, std::string &buf);
 static int find_load(int n);
 static void find_place(const Find_pos &out);
@@ -76,7 +79,7 @@ static int other_live_file();
 
 // The key functions of the screen editor, one row each. Typed characters and
 // Enter in insert mode are not function codes and are handled before the table.
-static const std::array<Key_row, 48> Key_table{{
+static const std::array<Key_row, 50> Key_table{{
     {CR, key_cr},
     {TAB, key_move}, {BAKTAB, key_move},
     {CSR_UP, key_move}, {CSR_DOWN, key_move}, {CSR_RIGHT, key_move}, {CSR_LEFT, key_move},
@@ -96,6 +99,7 @@ static const std::array<Key_row, 48> Key_table{{
     {JOIN, key_later}, {SPACE, key_later}, {INS_SP, key_later}, {RETRIEVE, key_later},
     {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
     {NEXT_FIND, key_find}, {PREV_FIND, key_find}, {FIND_BRA, key_find},
+    {NEXT_ERR, key_list}, {PREV_ERR, key_list},
 }};
 
 int edit_loop(std::string_view name, int line, int column, int first, int resume)
@@ -107,6 +111,7 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
         scr_init(name, line, column, 1);
     else
         move_csr(Csr_colm, Csr_line);
+    err_resume(name);  // an entry of an error list walked into this file
     reset_edit_line();
     Rem_colm = Csr_colm;
     Prev_key = -1;
@@ -153,6 +158,8 @@ int edit_key(int key, int *result)
         message2("");
     if (Fresh_row && !fresh_row_key(key))
         fresh_row_end();
+    if (key != DISP)
+        err_forget_pending();
     int r = GO_ON;
     if (typed_key(key) || (key == 10 && Ins_mode)) {
         r = key_later(key);  // typing and Enter in insert mode
@@ -289,6 +296,8 @@ static int key_disp(int)
 // the cursor and the cursor goes to the match (the page drawn anew after a file change).
 static int key_find(int key)
 {
+    if (Edit_mode == 1 && (key == NEXT_FIND || key == PREV_FIND))
+        return key_list(key);
     if (put_edit_line() < 0)
         return GO_ON;
     const std::string cur(edit_text());
@@ -304,6 +313,19 @@ static int key_find(int key)
     return GO_ON;
 }
 
+// NEXT_ERR and PREV_ERR (and NEXT_FIND, PREV_FIND while a list is walked): the
+// next or previous entry of the list; the loop leaves when the list's file must be edited.
+static int key_list(int key)
+{
+    if (put_edit_line() < 0)
+        return GO_ON;
+    const int file = err_walk(key == NEXT_ERR || key == NEXT_FIND ? STEP_NEXT : STEP_PREV, Loop_name);
+    if (file < 0)
+        return GO_ON;
+    Loop_result = file;
+    return LEAVE;
+}
+
 // The request prompt of direction dir with buf as its text; getstr's result, the text
 // handed back without the TAB fill bytes when getstr returns a key (edit form).
 static int find_input(int dir, std::string &buf)
@@ -317,6 +339,8 @@ static int find_input(int dir, std::string &buf)
     std::array<char, FIND_REQ_MAX + 4> in{};
     std::copy_n(buf.begin(), std::min(buf.size(), static_cast<std::size_t>(FIND_REQ_MAX - 2)), in.begin());
     const int rc = getstr(in, 12, FIND_REQ_MAX, 2, dir ? FIND_BAK : FIND_FWD);
+    if (rc == 0)
+        Edit_mode = 0;  // a new search: NEXT_FIND and PREV_FIND repeat it again
     const std::string_view text(in.data(), strnlen(in.data(), in.size()));
     buf.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -449,7 +473,7 @@ static void end_of_pass(int key)
         if (Error_out != 1)
             display_insmode(0);
     }
-    // A pending error-list entry text is shown again here once error lists exist.
+    err_show_pending();
     Ins_mode &= ~INS_KEEP;
     if (!is_vertical_key(key))
         Rem_colm = Csr_colm;
