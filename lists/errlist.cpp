@@ -237,10 +237,9 @@ int seterr(int kind, int step_kind, std::string_view cur, std::string_view listi
             msg.text = "this is modified ";
             return -1;
         }
-        Err_list.filter = cut_chars(filter, LIST_FILTER_MAX);
-        int rc = read_listing(kind, cur, listing, msg);
-        if (rc < 0)
+        if (read_listing(kind, cur, listing, msg) < 0)
             return -1;
+        Err_list.filter = cut_chars(filter, LIST_FILTER_MAX);
         step_kind = STEP_NEXT;
     }
     if (Err_list.kind == 0)
