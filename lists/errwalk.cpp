@@ -7,6 +7,7 @@
 #include "command/params.h"
 #include "files/config.h"
 #include "files/edinf.h"
+#include "host/clipboard.h"
 #include "lists/errlist.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
@@ -48,9 +49,8 @@ int err_cmd(Cmd_env &env)
     }
     ErrorDef.option = option;
     if (listing.empty()) {
-        // The clipboard's text is taken here once the clipboard can be read.
         std::string text;
-        if (text.empty()) {
+        if (clip_read(text) != 0 || text.empty()) {
             errmsg("no Clipboard data ");
             bell();
             return -1;

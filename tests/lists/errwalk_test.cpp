@@ -4,7 +4,10 @@
 // when lines are deleted and inserted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/harness.h"
@@ -149,6 +152,38 @@ TEST(ErrWalk, Messages)
     files["far"] = "a.c:40:1: error: far away\n";
     auto r = run_on(files, cmd("err far"));
     EXPECT_TRUE(rows(r.screen, 24, {"40: line is out of the file"}));
+}
+
+// A run on a.c whose clipboard tool (a fake tmux, TMUX set, no display) runs script.
+harness::Result with_clipboard(const std::string &script, harness::Keys k)
+{
+    harness::Run r;
+    r.files = {{"a.c", Source}, {"bin/tmux", "#!/bin/sh\n" + script}};
+    r.keys = std::move(k);
+    r.body = [] {
+        chmod("bin/tmux", 0755);
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            return 2;
+        setenv("PATH", (std::string(cwd) + "/bin:/usr/bin:/bin").c_str(), 1);
+        setenv("TMUX", "/tmp/fake,1,0", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        return harness::program({"a.c"});
+    };
+    return harness::run(r);
+}
+
+TEST(ErrWalk, TheClipboardAsAListing)
+{
+    // Copied from a terminal: line feeds between the lines.
+    auto r = with_clipboard("printf 'a.c:4:16: error: one\\na.c:3:17: error: two\\n'\n", cmd("err") + keys("F7"));
+    EXPECT_TRUE(cursor_at(r, 2, 16));
+    EXPECT_TRUE(rows(r.screen, 24, {"!(3,17): two"}));
+    r = with_clipboard("exit 0\n", cmd("err"));
+    EXPECT_TRUE(rows(r.screen, 24, {"no Clipboard data"}));
+    r = with_clipboard("printf 'nothing here'\n", cmd("err -e"));
+    EXPECT_TRUE(rows(r.screen, 24, {"no error message to \"a.c\""}));
 }
 
 }  // namespace
