@@ -104,6 +104,9 @@ TEST(ErrWalk, EntriesFollowDeletedAndInsertedLines)
     EXPECT_EQ(r.screen.text(r.screen.cur_row), "    14:L12");
     r = run_on(files, cmd("err errs") + cmd("2r two") + keys("F7", "F8"));
     EXPECT_EQ(r.screen.text(r.screen.cur_row), "     7:L5");
+    // A line made with NEW_LINE after the first entry's line moves the second.
+    r = run_on(files, cmd("err errs") + keys("Ctrl-n", "F7"));
+    EXPECT_EQ(r.screen.text(r.screen.cur_row), "    13:L12");
 }
 
 TEST(ErrWalk, DifferencesOfThisHostsDiff)
@@ -131,7 +134,8 @@ TEST(ErrWalk, Messages)
     std::map<std::string, std::string> files{{"a.c", Source},
                                              {"errs", Gcc_listing},
                                              {"other", "b.c:1:1: error: not ours\n"},
-                                             {"odd", "hello\n"}};
+                                             {"odd", "hello\n"},
+                                             {"nolines", "delete: lines gone\n  before: x\n"}};
     struct Case {
         harness::Keys k;
         const char *row24;
@@ -141,6 +145,7 @@ TEST(ErrWalk, Messages)
         {cmd("err other"), "no error message to \"a.c\""},
         {cmd("dif odd"), "unknown format: \"hello\""},
         {cmd("dif"), "\"dif\": illegal command"},
+        {cmd("dif nolines"), "\"a.c\": this error not found"},  // read, but no entry has a line
         {cmd("5d") + cmd("err errs"), "this is modified"},
         {keys("F7"), ""},  // no list: NEXT_FIND has no search to repeat either
     };
