@@ -293,6 +293,17 @@ TEST_F(Listings, FormatOneAndADeletionAtTheTop)
     EXPECT_EQ(seterr(LIST_DIF, STEP_NEXT, "a.c", "d2", {}, msg), 1);
 }
 
+TEST_F(Listings, ADifferenceTooBigForItsBuffer)
+{
+    std::string text = "1a1,70000\n";
+    for (int i = 0; i < 70000; ++i)
+        text += "> x\n";
+    write("big", text);
+    Err_msg msg;
+    EXPECT_EQ(seterr(LIST_DIF, STEP_NEXT, "a.c", "big", {}, msg), -1);
+    EXPECT_EQ(msg.text, "cannot save ");
+}
+
 TEST_F(Listings, TheClipboardTextIsAListingOfLines)
 {
     // Line feeds, carriage returns and both together each end one line.
