@@ -19,22 +19,6 @@ using e2e::Tmux;
 
 class ListingsE2e : public e2e::TmuxTest {
 protected:
-    // The terminal's cursor as tmux has it (0-based column and row).
-    static std::pair<int, int> cursor(Tmux &t)
-    {
-        std::string out;
-        if (t.tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"}, &out) != 0)
-            return {-1, -1};
-        int x = -1, y = -1;
-        std::sscanf(out.c_str(), "%d %d", &x, &y);
-        return {x, y};
-    }
-    // Waits until the terminal's cursor stands at column x, row y (0-based).
-    static ::testing::AssertionResult cursor_at(Tmux &t, int x, int y)
-    {
-        return t.wait_until([&](const std::string &) { return cursor(t) == std::pair{x, y}; },
-                            "the cursor at " + std::to_string(x) + "," + std::to_string(y));
-    }
     // Runs a shell command line in the test's directory; its exit status.
     int sh(const std::string &line) const
     {
@@ -84,17 +68,17 @@ TEST_F(ListingsE2e, CompilerErrorsWalkedWithNextErr)
     ASSERT_TRUE(t.wait_row(23, "\"prog.c\"")) << t.last_screen();
     ASSERT_TRUE(t.command("err errs.txt"));
     // Line 6 is on text row 5; the text starts after the 7 columns of the line number.
-    EXPECT_TRUE(cursor_at(t, 7 + column_of(6) - 1, 5)) << t.last_screen();
+    EXPECT_TRUE(t.wait_cursor(7 + column_of(6) - 1, 5)) << t.last_screen();
     EXPECT_TRUE(t.wait_row(23, "!(6,")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"C-e"}), 0);
-    EXPECT_TRUE(cursor_at(t, 7 + column_of(7) - 1, 6)) << t.last_screen();
+    EXPECT_TRUE(t.wait_cursor(7 + column_of(7) - 1, 6)) << t.last_screen();
     EXPECT_TRUE(t.wait_row(23, "!(7,")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"C-e"}), 0);
     EXPECT_TRUE(t.wait_row(23, "no more data")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"C-y"}), 0);
-    EXPECT_TRUE(cursor_at(t, 7 + column_of(7) - 1, 6)) << t.last_screen();
+    EXPECT_TRUE(t.wait_cursor(7 + column_of(7) - 1, 6)) << t.last_screen();
     ASSERT_EQ(t.send_keys({"C-y"}), 0);
-    EXPECT_TRUE(cursor_at(t, 7 + column_of(6) - 1, 5)) << t.last_screen();
+    EXPECT_TRUE(t.wait_cursor(7 + column_of(6) - 1, 5)) << t.last_screen();
     ASSERT_TRUE(t.command("q"));
     EXPECT_TRUE(t.wait_exit());
 }
@@ -123,10 +107,10 @@ TEST_F(ListingsE2e, DiffOutputWalkedWithDif)
     ASSERT_EQ(t.start_mivo({"new.txt"}, dir.string()), 0);
     ASSERT_TRUE(t.wait_row(23, "\"new.txt\"")) << t.last_screen();
     ASSERT_TRUE(t.command("dif d.txt"));
-    EXPECT_TRUE(cursor_at(t, 7, 3)) << t.last_screen();
+    EXPECT_TRUE(t.wait_cursor(7, 3)) << t.last_screen();
     EXPECT_TRUE(t.wait_for("4c4\nbefore: line 4")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"F7"}), 0);  // NEXT_FIND walks the list
-    EXPECT_TRUE(cursor_at(t, 7, 12)) << t.last_screen();
+    EXPECT_TRUE(t.wait_cursor(7, 12)) << t.last_screen();
     EXPECT_TRUE(t.wait_for("12a13,14\nafter : an added line")) << t.last_screen();
     EXPECT_EQ(t.rows().at(12), "    13:an added line");
     ASSERT_EQ(t.send_keys({"F7"}), 0);

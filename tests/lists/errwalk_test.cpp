@@ -4,10 +4,7 @@
 // when lines are deleted and inserted.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "support/harness.h"
@@ -163,20 +160,10 @@ TEST(ErrWalk, Messages)
 harness::Result with_clipboard(const std::string &script, harness::Keys k)
 {
     harness::Run r;
-    r.files = {{"a.c", Source}, {"bin/tmux", "#!/bin/sh\n" + script}};
+    r.args = {"a.c"};
+    r.files = {{"a.c", Source}};
     r.keys = std::move(k);
-    r.body = [] {
-        chmod("bin/tmux", 0755);
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr)
-            return 2;
-        setenv("PATH", (std::string(cwd) + "/bin:/usr/bin:/bin").c_str(), 1);
-        setenv("TMUX", "/tmp/fake,1,0", 1);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        return harness::program({"a.c"});
-    };
-    return harness::run(r);
+    return harness::with_fake_clipboard(std::move(r), script);
 }
 
 TEST(ErrWalk, TheClipboardAsAListing)
