@@ -21,6 +21,7 @@
 #include "screen/editloop.h"
 #include "screen/message.h"
 #include "screen/render.h"
+#include "search/subst.h"
 #include "store/linestore.h"
 #include "store/lines.h"
 
@@ -60,7 +61,6 @@ static int x_row(std::string_view piece, bool first);
 static int i_line(int col, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl);
 static int f_line(int csr, std::string_view str, std::int32_t id, int n, Tally &tl);
 static std::string fill_text(std::string_view str, int w, int col);
-static std::string replacement(std::string_view str, std::string_view cut);
 static int block_put(Cmd_env &env, bool over);
 static int put_row(const std::string &row, std::int32_t id, int n, int col, const char *expr, int blk, bool over);
 static int paste_plan(std::string_view target, int pos, const std::vector<std::string> &rows, bool exists, int mode,
@@ -396,7 +396,7 @@ int u_cmd(Cmd_env &env)
     tabsp_to_sp(t, s, e);
     std::string cut = t.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1));
     drop_markers(cut);
-    t.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1), replacement(str, cut));
+    t.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1), subst_build(str, cut));
     if (!fits(t)) {
         errmsg("too long data found ");
         return -1;
@@ -507,27 +507,6 @@ static std::string fill_text(std::string_view str, int w, int col)
         } else {
             out += str[k++];
             ++width;
-        }
-    }
-    return out;
-}
-
-// The replacement of u: "\%" is the cut text, two backslashes are one, everything else as written.
-static std::string replacement(std::string_view str, std::string_view cut)
-{
-    std::string out;
-    for (std::size_t i = 0; i < str.size();) {
-        if (is_dbl_char(str, i)) {
-            out.append(str.substr(i, 2));
-            i += 2;
-        } else if (str[i] == '\\' && i + 1 < str.size() && (str[i + 1] == '%' || str[i + 1] == '\\')) {
-            if (str[i + 1] == '%')
-                out.append(cut);
-            else
-                out += '\\';
-            i += 2;
-        } else {
-            out += str[i++];
         }
     }
     return out;

@@ -155,7 +155,10 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     std::string_view line = seg;
     std::size_t used = seg.size();
     if (cr != std::string_view::npos) {
-        if (cr + 1 < seg.size() && seg[cr + 1] == '\r') {
+        // CRs before a CR LF are a damaged line end; other CRs in a row end empty
+        // lines (a file with lone CR line ends is written so).
+        std::size_t run = seg.find_first_not_of('\r', cr);
+        if (run != std::string_view::npos && run > cr + 1 && seg[run] == '\n') {
             std::string text(seg.substr(0, lf == std::string_view::npos ? seg.size() : lf));
             msg = msgf("\"%s\f: illegal line found: \"%s\f", std::string(name).c_str(), text.c_str());
             return std::nullopt;
@@ -170,8 +173,7 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     }
     Rd_pos += used;
 
-    // An empty text before a lone CR can only start a physical line.
-    if ((line.empty() && eol == EOL_CR) || (!line.empty() && line.front() == '\0')) {
+    if (!line.empty() && line.front() == '\0') {
         msg = msgf("\"%s\f: null line found! ", std::string(name).c_str());
         return std::nullopt;
     }

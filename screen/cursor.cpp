@@ -82,6 +82,14 @@ int gotoline(int number, int mode, int draw)
     return goto_far(number, draw);
 }
 
+int redraw_page()
+{
+    cls();
+    const Linf_rec top = Linf[0];
+    layout(top.flags & LINF_NOLINE ? -1 : top.id, Top_line, top.row, 0, Scr_size);
+    return 0;
+}
+
 // Rows of the screen's first line above the screen (0 when it starts on it).
 static int top_hidden()
 {

@@ -71,6 +71,10 @@ TEST_F(ReadText, LineEndsAndEndMarker)
         {"a\rb", {"a", "b"}, EOL_CR},
         {"a\r\n\r\nb\n", {"a", "", "b", kMarker}, EOL_CRLF},  // the first line end decides
         {"\n\n", {"", "", kMarker}, EOL_LF},
+        // CRs in a row end empty lines (as a lone-CR file with empty lines is written).
+        {"a\rb\r\rc\n", {"a", "b", "", "c", kMarker}, EOL_CR},
+        {"\rx\n", {"", "x", kMarker}, EOL_CR},
+        {"a\n\r\n" "b\n\r", {"a", "", "b", "", kMarker}, EOL_LF},
         {"only", {"only"}, EOL_NONE},
     };
     for (const Case &c : cases) {
@@ -90,9 +94,7 @@ TEST_F(ReadText, MalformedLinesAreRefused)
         std::string err;
     } cases[] = {
         {"x\r\r\ny\n", "\"@\": illegal line found: \"x^M^M\"\n"},
-        {"a\rb\r\rc\n", "\"@\": illegal line found: \"b^M^Mc\"\n"},
-        {"\rx\n", "\"@\": null line found! \n"},
-        {"a\n\r\n" "b\n\r", "\"@\": null line found! \n"},
+        {"a\rb\r\r\r\nc\n", "\"@\": illegal line found: \"b^M^M^M\"\n"},
     };
     for (const Case &c : cases) {
         free_edinf();

@@ -126,6 +126,22 @@ TEST(ErrWalk, DifferencesOfThisHostsDiff)
     }
 }
 
+TEST(ErrWalk, TheLinesOfADifferenceOnDisp)
+{
+    std::map<std::string, std::string> files{{"a.c", numbered_text(8)}, {"d", "3c3\n< old three\n---\n> L3\n5a6\n> L6\n"}};
+    auto r = run_on(files, cmd("dif d") + keys("F10"));
+    EXPECT_TRUE(rows(r.screen, 2, {"     1:3c3", "     2:< old three", "     3:---", "     4:> L3", ""}));
+    EXPECT_TRUE(rows(r.screen, 24, {"page (p/n/q):"}));
+    // DISP leaves them: the page again, the difference's text below it.
+    r = run_on(files, cmd("dif d") + keys("F10", "F10"));
+    EXPECT_TRUE(cursor_at(r, 2, 0));
+    EXPECT_TRUE(rows(r.screen, 3, {"     3:L3"}));
+    EXPECT_TRUE(rows(r.screen, 24, {"3c3"}));
+    // Once another key came, DISP only repaints.
+    r = run_on(files, cmd("dif d") + keys("CSR_RIGHT", "F10"));
+    EXPECT_TRUE(rows(r.screen, 3, {"     3:L3"}));
+}
+
 TEST(ErrWalk, Messages)
 {
     std::map<std::string, std::string> files{{"a.c", Source},
