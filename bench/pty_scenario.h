@@ -416,6 +416,31 @@ inline void PtySession::stop()
         }
 }
 
+// The most memory the running process pid has had in RAM so far (VmHWM), in KiB;
+// -1 when /proc cannot tell.
+inline long peak_kib(pid_t pid)
+{
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    size_t at = text.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 6, nullptr, 10);
+}
+
+// Processor time the running process pid has had so far, in seconds (from
+// /proc/PID/schedstat, in nanoseconds); -1 when /proc cannot tell. On a loaded
+// machine it tells a program's own work from the time it waited for the processor.
+inline double cpu_seconds(pid_t pid)
+{
+    std::string s = detail::read_small_file("/proc/" + std::to_string(pid) + "/schedstat");
+    return s.empty() ? -1 : std::strtod(s.c_str(), nullptr) / 1e9;
+}
+
 // Plays steps into argv from its start to quit_keys and its exit.
 inline ScenarioResult run_scenario(const std::vector<std::string> &argv,
                                    const std::vector<Step> &steps, std::string_view quit_keys,

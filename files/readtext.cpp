@@ -431,6 +431,17 @@ static int disp_len(std::string_view line)
     const int cols = Colm_size > 1 ? Colm_size : 72;
     int p = 0;
     for (std::size_t i = 0; i < line.size() && p < DISP_LINE_MAX; i++) {
+        // Single-byte characters other than TAB take a column each: eight at a
+        // time while there are such runs.
+        for (std::uint64_t x; i + 8 <= line.size() && p + 8 < DISP_LINE_MAX; i += 8, p += 8) {
+            constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+            std::memcpy(&x, line.data() + i, 8);
+            const std::uint64_t tabs = x ^ (ones * '\t');
+            if ((x & highs) != 0 || ((tabs - ones) & ~tabs & highs) != 0)
+                break;
+        }
+        if (i >= line.size())
+            break;
         if (is_dbl_char(line, i)) {
             if (p % cols == cols - 1)
                 p++;

@@ -259,7 +259,7 @@ int csr_pos_disp()
 // The line after id, or -1.
 static std::int32_t next_id(std::int32_t id)
 {
-    if (id < 0 || id >= BF_MAXCHUNK)
+    if (id < 0 || id >= bf_nchunk)
         return -1;
     return bf_next[static_cast<std::size_t>(id)];
 }
@@ -267,7 +267,7 @@ static std::int32_t next_id(std::int32_t id)
 // The line before id, or -1.
 static std::int32_t prev_id(std::int32_t id)
 {
-    if (id < 0 || id >= BF_MAXCHUNK)
+    if (id < 0 || id >= bf_nchunk)
         return -1;
     return bf_prev[static_cast<std::size_t>(id)];
 }
