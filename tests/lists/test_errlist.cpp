@@ -295,13 +295,16 @@ TEST_F(Listings, FormatOneAndADeletionAtTheTop)
 
 TEST_F(Listings, ADifferenceTooBigForItsBuffer)
 {
-    std::string text = "1a1,70000\n";
-    for (int i = 0; i < 70000; ++i)
+    std::string text = "1a1,200\n";
+    for (int i = 0; i < 200; ++i)
         text += "> x\n";
     write("big", text);
+    const int limit = Buf_record_limit;
+    Buf_record_limit = 100;
     Err_msg msg;
     EXPECT_EQ(seterr(LIST_DIF, STEP_NEXT, "a.c", "big", {}, msg), -1);
     EXPECT_EQ(msg.text, "cannot save ");
+    Buf_record_limit = limit;
 }
 
 TEST_F(Listings, TheClipboardTextIsAListingOfLines)
