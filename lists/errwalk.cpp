@@ -7,6 +7,7 @@
 #include "command/params.h"
 #include "files/config.h"
 #include "files/edinf.h"
+#include "files/filecmd.h"
 #include "host/clipboard.h"
 #include "lists/errlist.h"
 #include "screen/console.h"
@@ -27,8 +28,15 @@ struct Pending {
 };
 Pending Shown;
 
-// A step asked for while another file was current: taken once the list's file is edited.
-int Waiting_step = -1;
+// An entry reached in the list's file while another file was current: shown once
+// that file is edited.
+struct Waiting_step {
+    bool on = false;
+    int line = 0;        // the entry's line
+    std::string text;    // its message
+    std::string second;  // its second message part
+};
+Waiting_step Waiting;
 
 }  // namespace
 
@@ -37,7 +45,7 @@ static int err_words(std::string_view s, int &option, std::string &listing, std:
 static std::string_view next_word(std::string_view s, std::size_t &i);
 static int show_step(int rc, const Err_msg &msg, std::string_view cur);
 static void place_column(int column);
-static int switch_to_list_file(int step);
+static int walk_into_list_file(int step);
 
 int err_cmd(Cmd_env &env)
 {
@@ -78,7 +86,7 @@ int err_walk(int step, std::string_view cur)
         return -1;
     }
     if (Err_list.fno != Edit_no && Err_list.fno >= 0)
-        return switch_to_list_file(step);
+        return walk_into_list_file(step);
     Err_msg msg;
     int rc = seterr(0, step, cur, {}, {}, msg);
     show_step(rc, msg, cur);
@@ -87,11 +95,13 @@ int err_walk(int step, std::string_view cur)
 
 int err_resume(std::string_view cur)
 {
-    if (Waiting_step < 0 || Err_list.fno != Edit_no)
+    if (!Waiting.on || Err_list.fno != Edit_no)
         return 0;
-    int step = Waiting_step;
-    Waiting_step = -1;
-    err_walk(step, cur);
+    Err_msg msg{Waiting.text, Waiting.second};
+    int rc = Waiting.line;
+    Waiting = Waiting_step{};
+    show_step(rc, msg, cur);
+    move_csr(Csr_colm, Csr_line);  // back from the message line before the first key
     return 1;
 }
 
@@ -114,7 +124,7 @@ void err_drop()
     Err_msg msg;
     seterr(0, STEP_DROP, {}, {}, {}, msg);
     Shown = Pending{};
-    Waiting_step = -1;
+    Waiting = Waiting_step{};
     Edit_mode = 0;
 }
 
@@ -232,10 +242,39 @@ static void place_column(int column)
     csr_adjust(edit_text(), -1);
 }
 
-// The list belongs to another file: the step is taken once that file is edited
-// (err_resume at the start of its edit loop); the file's number.
-static int switch_to_list_file(int step)
+// The list belongs to another file: the step is taken there, and that file is
+// opened at the entry's line (as n leaves the current one), the entry shown once
+// it is edited (err_resume). The file's number, or -1 when there is no entry or
+// the file cannot be opened (the message then says why).
+static int walk_into_list_file(int step)
 {
-    Waiting_step = step;
-    return Err_list.fno;
+    const Edinf_rec *rec = edinf_at(Err_list.fno);
+    if (rec == nullptr || rec->name == nullptr) {
+        err_drop();
+        bell();
+        return -1;
+    }
+    const std::string name = rec->name;
+    Err_msg msg;
+    int rc = seterr(0, step, name, {}, {}, msg);
+    if (rc < 1) {
+        show_step(rc, msg, name);
+        return -1;
+    }
+    int f = open_file_at(name, rc, 0, csr_line_no(), csr_position());
+    if (f < 0)
+        return -1;
+    if (f != Err_list.fno) {
+        // The file was given up and has come back as another record.
+        for (Name_info *p = &Mesg_info; p != nullptr; p = p->next)
+            if (p->name != nullptr)
+                p->data3 = f;
+        Err_list.fno = f;
+    }
+    if (f == Edit_no) {
+        show_step(rc, msg, name);
+        return -1;
+    }
+    Waiting = Waiting_step{true, rc, msg.text, msg.second};
+    return f;
 }

@@ -67,6 +67,27 @@ TEST(ErrWalk, ErrorsAreReachedWithTheirColumnsBothWays)
     EXPECT_TRUE(rows(r.screen, 24, {"no more data"}));
 }
 
+TEST(ErrWalk, AnEntryOfTheListsFileOpensIt)
+{
+    harness::Run run;
+    run.args = {"a.c", "b.c"};
+    run.files = {{"a.c", Source}, {"b.c", "other\n"}, {"errs", Gcc_listing}};
+    // Read on a.c, walked on from b.c: a.c is edited again at the next entry.
+    run.keys = cmd("err errs") + cmd("n") + keys("F7");
+    auto r = harness::run(run);
+    EXPECT_TRUE(cursor_at(r, 3, 15));
+    EXPECT_TRUE(rows(r.screen, 24, {" (4,16): 'z' is odd"}));
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:int main(void)"}));
+    run.keys = cmd("err errs") + cmd("n") + keys("F7", "F7");
+    r = harness::run(run);
+    EXPECT_TRUE(rows(r.screen, 24, {"no more data"}));
+    // With no entry left, the other file stays.
+    run.keys = cmd("err errs") + keys("F7", "F7") + cmd("n") + keys("F7");
+    r = harness::run(run);
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:other"}));
+    EXPECT_TRUE(rows(r.screen, 24, {"no more data"}));
+}
+
 TEST(ErrWalk, NextErrAndPrevErrKeys)
 {
     std::string ini = harness::default_ini();
