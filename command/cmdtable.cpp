@@ -11,6 +11,7 @@
 #include "command/setcmd.h"
 #include "files/filecmd.h"
 #include "files/writetext.h"
+#include "lists/errwalk.h"
 #include "search/subst.h"
 
 // Kinds a prefix may have.
@@ -55,8 +56,8 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, o_cmd},
     {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, s_cmd},
     {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, n_handler},
-    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
-    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
+    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, err_cmd},
+    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, dif_cmd},
     {'l', "l", CMD_l, 0, 0, 0, false, l_handler},
     {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, i_cmd},
     {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, I_cmd},

@@ -19,6 +19,7 @@
 #include "host/charset.h"
 #include "host/fname.h"
 #include "host/fs.h"
+#include "lists/errwalk.h"
 #include "lists/names.h"
 #include "screen/console.h"
 #include "screen/editkeys.h"
@@ -191,7 +192,7 @@ void end_run()
     del_allname(&Mark_info);
     filecmd_reset();
     free_edinf();
-    // The error list is released here once error lists exist.
+    err_drop();
 }
 
 // Handles an option at argv[i] (taking its value); 1 when it was one, 0 when the

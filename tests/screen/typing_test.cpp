@@ -540,18 +540,10 @@ TEST(Typing, TextPastedThroughTheTerminalArrivesAsTyped)
 harness::Result with_clipboard(const std::string &script, const std::vector<std::string> &lines, harness::Keys k)
 {
     harness::Run r;
-    r.files = {{"t.txt", text_of(lines)}, {"bin/tmux", "#!/bin/sh\n" + script}};
+    r.args = {"t.txt"};
+    r.files = {{"t.txt", text_of(lines)}};
     r.keys = std::move(k);
-    r.body = [] {
-        chmod("bin/tmux", 0755);
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr)
-            return 2;
-        setenv("PATH", (std::string(cwd) + "/bin:/usr/bin:/bin").c_str(), 1);
-        setenv("TMUX", "/tmp/fake,1,0", 1);
-        return harness::program({"t.txt"});
-    };
-    return harness::run(r);
+    return harness::with_fake_clipboard(std::move(r), script);
 }
 
 TEST(Clipboard, ToolThatNeverEndsFallsBackToTheCommonBuffer)
