@@ -7,6 +7,7 @@
 #include "command/interp.h"
 #include "command/linecmd.h"
 #include "files/writetext.h"
+#include "lists/tags.h"
 
 // Kinds a prefix may have.
 static constexpr std::array<std::uint32_t, 7> Prefix_kinds = {
@@ -37,7 +38,7 @@ static constexpr std::array<std::uint32_t, 19> Suffix_kinds = {
 
 // A row; handler null means the command is not available in this build.
 const std::array<Cmd_row, 28> Cmd_table = {{
-    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, nullptr},
+    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, g_cmd},
     {'d', "d", CMD_d, K_LINES, 0, 0, false, d_cmd},
     {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, x_cmd},
     {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, r_cmd},

@@ -17,6 +17,7 @@
 #include "host/charset.h"
 #include "host/fs.h"
 #include "lists/names.h"
+#include "lists/tags.h"
 #include "screen/editloop.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
@@ -107,8 +108,18 @@ int get_args(int argc, const char *const *argv)
     }
     if (failed)
         return -1;
-    // The primary and secondary tag files are read here with set_taginfo (and
-    // Taginf_set_flag set) once tag files exist.
+    if (p.ntag >= 1) {
+        int rc = set_taginfo(1, Tag_file[0]);
+        if (rc < 0)
+            return -1;
+        Taginf_set_flag = TAGINF_LOADED | (rc > 0 ? TAGINF_REPLACED : 0);
+    }
+    if (p.ntag >= 2) {
+        int rc = set_taginfo(0, Tag_file[1]);
+        if (rc < 0)
+            return -1;
+        Taginf_set_flag |= TAGINF_MERGED | (rc > 0 ? TAGINF_REPLACED : 0);
+    }
     return 0;
 }
 
@@ -174,10 +185,14 @@ int file_loop()
 void end_run()
 {
     if (Tty_ready) {
+        // The question about new tags is asked on the message line while the screen is still there.
+        if (!Tag_file[0].empty())
+            tag_save_end(Tag_file[0]);
         resave_tty(0);
         Tty_ready = 0;
     }
-    // New tags are saved here and the tag list freed (del_taginfo) once tags exist.
+    Tag_file = {};
+    tags_reset();
     bf_init();
     del_allname(&Mark_info);
     // ErrFile_lst is freed here (del_allname) once error lists exist.
@@ -281,8 +296,9 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
         set_keyfil(argv[0]);
     buff_init(0);
     name_init(&Mark_info);
-    // The pending tag search and tag message are cleared, and ErrFile_lst made
-    // empty, once tags and error lists exist.
+    tags_reset();
+    Tag_note.clear();
+    // ErrFile_lst is made empty here once error lists exist.
     if (get_args(argc, argv) != 0)
         return 1;
     if (File_cnt == 0) {
