@@ -566,6 +566,8 @@ static int jump_line(const Cmd_env &env)
         } else {
             pos = ret_data_pos(1, Cmd.value[2] - 1, text);
         }
+        // Past the end of the line the cursor stays on the line's last row.
+        pos = std::min(pos, get_lines(static_cast<int>(text.size())) * Colm_size - 1);
     }
     set_back(Edit_no, env.csr_lno, -1);
     return go_to(line, pos);
