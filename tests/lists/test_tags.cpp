@@ -12,7 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "files/edinf.h"
+#include "files/fatal.h"
 #include "lists/tags.h"
+#include "screen/console.h"
+#include "screen/message.h"
+#include "screen/render.h"
 #include "support/capture.h"
 #include "support/fileio.h"
 #include "support/harness.h"
@@ -343,6 +348,95 @@ TEST(TagJump, TheTagTerminatorMustFollowTheName)
     EXPECT_EQ(at_cursor(r), "     8:int main (void) @ 4");
     r = tag_run(f, {"-T", "tags", "a.c"}, cmd("/main/g"));
     EXPECT_EQ(at_cursor(r), "     5:main = 1; @ 0");
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a.c with the tag files of args, registers the tags (name, line) as ADD_TAG
+// does, then runs the save of the end of the run with the keys as the answers.
+harness::Result save_run(std::map<std::string, std::string> files, std::vector<std::string> args,
+                         std::vector<std::pair<std::string, int>> add, harness::Keys answer)
+{
+    harness::Run run;
+    run.files = std::move(files);
+    run.keys = std::move(answer);
+    run.body = [args, add] {
+        if (harness::load_files(args) != 0)
+            return 2;
+        set_tty(0);
+        Is_open_window = 1;
+        scr_init(Ed_file, 1, 0, 0);
+        for (auto &[name, line] : add)
+            tag_register(name, line);
+        return tag_save_end("tags") == 0 ? 0 : 3;
+    };
+    return harness::run(run);
+}
+
+TEST(TagSave, TheQuestionAndItsAnswers)
+{
+    std::map<std::string, std::string> f = {{"a.c", text_with(10, {})}, {"tags", "main;a.c;1"}};
+    std::vector<std::string> args = {"-T", "tags", "a.c"};
+    harness::Result r = save_run(f, args, {{"step", 4}}, {});
+    EXPECT_EQ(r.status, harness::SCRIPT_END);
+    EXPECT_EQ(r.screen.text(24), "add new tags to \"tags\" ? (y/[n])");
+    r = save_run(f, args, {{"step", 4}}, keys("x", "Enter", "Y", "Enter"));
+    EXPECT_EQ(r.status, 0) << r.screen.dump();
+    EXPECT_EQ(r.files["tags"], "main;a.c;1\nstep;a.c;4\n");
+    for (harness::Keys no : {keys("n", "Enter"), keys("Enter"), keys("Escape")}) {
+        r = save_run(f, args, {{"step", 4}}, no);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.files["tags"], "main;a.c;1");
+    }
+    r = save_run(f, args, {}, {});
+    EXPECT_EQ(r.status, 0);  // nothing added: no question
+}
+
+TEST(TagSave, ATagOfTheFileReplacedOffersTheRewrite)
+{
+    std::map<std::string, std::string> f = {{"a.c", text_with(10, {})}, {"tags", "main;a.c;1\nzed;a.c;2\n"}};
+    std::vector<std::string> args = {"-T", "tags", "a.c"};
+    harness::Result r = save_run(f, args, {{"main", 5}, {"new", 6}}, {});
+    EXPECT_EQ(r.screen.text(24), "add new tags to \"tags\" ? (y/r[eplace]/[n])");
+    r = save_run(f, args, {{"main", 5}, {"new", 6}}, keys("r", "Enter"));
+    EXPECT_EQ(r.files["tags"], "zed;a.c;2\nmain;a.c;5\nnew;a.c;6\n");
+    r = save_run(f, args, {{"main", 5}, {"new", 6}}, keys("y", "Enter"));
+    EXPECT_EQ(r.files["tags"], "main;a.c;1\nzed;a.c;2\nmain;a.c;5\nnew;a.c;6\n");
+    // The same name, file and line again changes nothing.
+    r = save_run(f, args, {{"main", 1}}, {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.screen.text(24), "\"main\": same tag data");
+}
+
+TEST(TagSave, AMergedSecondFileRewritesTheFirstSorted)
+{
+    std::map<std::string, std::string> f = {
+        {"a.c", text_with(10, {})}, {"tags", "z;b.c;9\na;b.c;2\n"}, {"more", "m;a.c;40\n"}};
+    std::vector<std::string> args = {"-T", "tags", "-T", "more", "a.c"};
+    harness::Result r = save_run(f, args, {{"new", 3}}, {});
+    EXPECT_EQ(r.screen.text(24), "marge tag data to \"tags\" ? (y/[n])");
+    r = save_run(f, args, {{"new", 3}}, keys("y", "Enter"));
+    EXPECT_EQ(r.files["tags"], "new;a.c;3\nm;a.c;40\na;b.c;2\nz;b.c;9\n");
+    EXPECT_EQ(r.files["more"], "m;a.c;40\n");
+}
+
+TEST(TagSave, RegistrationRefusesBadNames)
+{
+    struct Case {
+        std::string text, message;
+    };
+    const std::vector<Case> cases = {
+        {"a;b", "\"a;b\": invalid tag name"},
+        {"   ", "\"   \": invalid tag name"},
+        {std::string(65, 'n'), "too long tag name"},
+        {"  two   words ", "add tag name \"two words\""},
+    };
+    for (const Case &c : cases) {
+        harness::Result r = harness::on_page("x\n", [&] { tag_register(c.text, 1); });
+        EXPECT_EQ(r.screen.text(24), c.message) << c.text;
+    }
 }
 
 }  // namespace
