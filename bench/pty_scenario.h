@@ -98,6 +98,8 @@ public:
     bool running() const { return pid_ > 0; }
     // Changes the time limit of the steps and the exit that follow.
     void set_limit(std::chrono::milliseconds limit) { opt_.limit = limit; }
+    // The program's process id, -1 when it has ended.
+    pid_t pid() const { return pid_; }
     // Gives the terminal a new size, which signals the program (SIGWINCH); 0, or
     // -1. A step with no keys then waits for its redraw.
     int resize(int rows, int cols);

@@ -55,7 +55,6 @@ static int program_error();
 static int bad_first(int first);
 static std::int32_t line_id(int n);
 static std::int32_t after_id(int n);
-static std::int32_t ins_line(std::int32_t after, std::string_view text, int n);
 static int insert_records(int target, int no, std::int32_t &first_id, bool &cut);
 static int paste_retrieve(int target);
 static void resave_note(std::uint32_t cmd, int line1, int line2);
@@ -454,9 +453,7 @@ static std::int32_t after_id(int n)
     return n <= 1 ? BF_FIRSTLINE : line_id(n - 1);
 }
 
-// Inserts the text after `after` as line n, keeping Total_lines equal to the lines
-// stored also when the journal failed; the new id, or -1 (message shown).
-static std::int32_t ins_line(std::int32_t after, std::string_view text, int n)
+std::int32_t ins_line(std::int32_t after, std::string_view text, int n)
 {
     std::int32_t before = after == BF_FIRSTLINE ? bf_head : bf_getno(after, 1);
     std::int32_t id = insert_data(after, text, n);

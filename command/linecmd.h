@@ -46,6 +46,11 @@ std::int32_t replace_line(int first, int last, int target, int mode, std::span<c
 // r: inserts lines from..to of the file name (code: "", "-E", "-J" or "-U") before line at; 0 or -1.
 int read_lines(int at, int from, int to, std::string_view code, std::string_view name, int mode);
 
+// Inserts the display-form text after line `after` (-101: at the top) as line n,
+// keeping Total_lines equal to the lines stored also when the journal failed; the
+// new id, or -1 (message shown).
+std::int32_t ins_line(std::int32_t after, std::string_view text, int n);
+
 // ---- Handlers of the command table: the filled Cmd in, the command's result out ----
 
 // d: [<lines>]d.

@@ -18,6 +18,7 @@
 #include "host/fs.h"
 #include "lists/names.h"
 #include "lists/tags.h"
+#include "screen/editkeys.h"
 #include "screen/editloop.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
@@ -309,7 +310,7 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
         return 1;
 
     Edit_no = 0;
-    // A snapshot of the clipboard is taken here (paste buffer 28) once it exists.
+    clip_import(1, BUF_COMMON);  // what the clipboard holds now is not pasted
     int status = file_loop();
     end_run();
     return status;

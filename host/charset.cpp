@@ -4,6 +4,7 @@
 #include "codes/sjis.h"
 #include "codes/unicode.h"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdlib>
@@ -137,7 +138,7 @@ int sjis_to_locale(std::string_view sjis, std::string &out)
     return 0;
 }
 
-int locale_to_sjis(std::string_view text, std::string &out)
+int locale_to_sjis(std::string_view text, std::string &out, bool geta)
 {
     out.clear();
     if (!term_is_utf8()) {
@@ -146,8 +147,10 @@ int locale_to_sjis(std::string_view text, std::string &out)
     }
     std::size_t i = 0;
     while (i < text.size()) {
-        auto len = static_cast<std::size_t>(utf8_char(text.substr(i)).len);
+        auto len = static_cast<std::size_t>(std::max(utf8_char(text.substr(i)).len, 1));
         int code = term_key(text.substr(i, len));
+        if (code < 0 && geta)
+            code = 0x81AC;
         if (code < 0)
             return -1;
         if (code > 0xFF)

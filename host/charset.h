@@ -53,5 +53,7 @@ int sjis_to_locale(std::string_view sjis, std::string &out);
 // Shift-JIS form (out then holds the text before it). Some characters have a second
 // form that comes in but does not go out again (U+301C gives 0x8160, which goes out
 // as U+FF5E; U+00A5 gives 0x5C): a caller that must hand the system the same bytes
-// back (a file name) checks that sjis_to_locale gives the original.
-int locale_to_sjis(std::string_view text, std::string &out);
+// back (a file name) checks that sjis_to_locale gives the original. With geta set
+// (the clipboard), a character without a form or a broken byte becomes the geta
+// mark 0x81AC instead, and the result is 0.
+int locale_to_sjis(std::string_view text, std::string &out, bool geta = false);

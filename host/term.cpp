@@ -72,6 +72,7 @@ std::string Inq;                           // key bytes read but not yet decoded
 std::chrono::steady_clock::time_point Last_flush;  // when the screen was last sent
 std::chrono::milliseconds Flush_every{100};  // longest a held key delays the screen
 constexpr std::size_t MAX_SCROLLS = 16;    // scroll hints kept between two flushes
+constexpr std::size_t SMALL_CHANGE = 64;   // bytes of a change drawn without hiding the cursor
 
 // State of the terminal while a flush builds its output.
 struct Emit {
@@ -339,10 +340,10 @@ void resend_if_shorter(Emit &e, int r, const GlyphRow &want, int from, int to, b
     }
 }
 
-// Sends the cells of row r (1-based) that differ between want and the terminal.
-// Unchanged cells between two changes are sent again when that costs fewer bytes
-// than moving the cursor over them.
-void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
+// Sends the cells of row r (1-based) that differ between want and what the
+// terminal shows. Unchanged cells between two changes are sent again when that
+// costs fewer bytes than moving the cursor over them.
+void emit_diff(Emit &e, int r, const GlyphRow &want, const GlyphRow &shown)
 {
     int last = e.cols - 1;  // last cell that is not a plain blank
     while (last >= 0 && blank(want[last]))
@@ -385,6 +386,76 @@ void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
         emit_video(e, 0);
         e.out += "\x1b[K";
     }
+}
+
+// The row as the terminal of e shows it after inserting (k > 0) or deleting (k <
+// 0) |k| blank cells at cell c; false when that would cut a wide glyph at c or
+// push text into columns beyond the drawn ones that are meant to stay blank.
+bool shifted(const Emit &e, const GlyphRow &shown, int c, int k, GlyphRow &out)
+{
+    const int n = std::abs(k), cols = e.cols;
+    if (c + n >= cols || shown[c].g == CONT || (k < 0 && shown[c + n].g == CONT))
+        return false;
+    if (k > 0 && e.width > cols)
+        for (int j = cols - n; j < cols; ++j)
+            if (!blank(shown[j]))
+                return false;
+    out = shown;
+    if (k > 0) {
+        for (int j = cols - 1; j >= c + n; --j)
+            out[j] = shown[j - n];
+        for (int j = c; j < c + n; ++j)
+            out[j] = Glyph{};
+    } else {
+        for (int j = c; j < cols - n; ++j)
+            out[j] = shown[j + n];
+        for (int j = cols - n; j < cols; ++j)
+            out[j] = Glyph{};
+    }
+    if (is_wide(out[cols - 1]))
+        out[cols - 1] = Glyph{};  // its right half went over the edge
+    return true;
+}
+
+// Sends row r (1-based) as want has it: the cells that differ, or, when text was
+// typed into or deleted from the row so that the rest of it only moved, the
+// terminal's insert or delete of cells and then what still differs; whichever is
+// shorter.
+void emit_row(Emit &e, int r, const GlyphRow &want, GlyphRow &shown)
+{
+    int c = 0;
+    while (c < e.cols && want[c] == shown[c])
+        ++c;
+    if (c == e.cols) {
+        shown = want;
+        return;
+    }
+    Emit best = e;
+    best.out.clear();
+    emit_diff(best, r, want, shown);
+    GlyphRow moved;
+    for (int k : {1, 2, -1, -2, 3, 4, 5, 6, 7, 8, -3, -4, -5, -6, -7, -8}) {
+        // The first cell that would move must land where it is wanted.
+        const int n = std::abs(k);
+        if (c + n >= e.cols || !(k > 0 ? want[c + n] == shown[c] : want[c] == shown[c + n]))
+            continue;
+        if (!shifted(e, shown, c, k, moved))
+            continue;
+        Emit t = e;
+        t.out.clear();
+        emit_move(t, r, c + 1);
+        emit_video(t, 0);
+        Seq q;
+        q.csi(std::abs(k), k > 0 ? '@' : 'P');
+        t.out += q.view();
+        emit_diff(t, r, want, moved);
+        if (t.out.size() < best.out.size())
+            best = std::move(t);
+    }
+    e.out += best.out;
+    e.row = best.row;
+    e.col = best.col;
+    e.rev = best.rev;
     shown = want;
 }
 
@@ -731,7 +802,8 @@ int term_flush()
     for (int r = 1; r <= rows; ++r)
         if (redo[r - 1])
             emit_row(e, r, view_row(v, r), Shown[r - 1]);
-    bool drew = !e.out.empty();
+    // The cursor is hidden while anything but a small change (typing) is drawn.
+    bool drew = e.out.size() > SMALL_CHANGE;
     for (; Bells > 0; --Bells)
         e.out += '\a';
     emit_video(e, 0);

@@ -127,6 +127,14 @@ int csr_adjust(std::string_view line, int direction)
     return 0;
 }
 
+int csr_settle()
+{
+    load_edit_line();
+    if (Csr_colm >= Colm_size)
+        Csr_colm = Colm_size - 1;
+    return csr_adjust(edit_text(), -1);
+}
+
 int scroll_in_prev()
 {
     if (top_partial())

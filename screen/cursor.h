@@ -20,6 +20,9 @@ int csr_back(int n);
 // direction -1 or 0, right for 1) and off a filler byte 8 (left for -1, else to the
 // next row) of the display-form line; -1 after "program error" on bad coordinates.
 int csr_adjust(std::string_view line, int direction);
+// Loads the cursor's line and puts the cursor on a valid column of it (after a
+// command or RETRIEVE changed the text under it); 0, or -1 as csr_adjust.
+int csr_settle();
 // Brings the line before the screen (or the hidden rows of a partly shown top line) into view; -1 when none.
 int scroll_in_prev();
 // Brings the line after the screen (or the hidden rows of a partly shown bottom line) into view; -1 when none.

@@ -18,6 +18,9 @@ extern int Edit_loaded;
 extern int Edit_modified;
 // Characters typed in a row since the last other key.
 extern int Type_cnt;
+// 1 once the last-change record holds this edit line's text as it was loaded
+// (set by the first change; a fresh load clears it).
+extern int Edit_touched;
 
 // Loads the line under the cursor unless it is loaded; its id, or -1 when the row has no line.
 std::int32_t load_edit_line();
@@ -29,3 +32,5 @@ int drop_edit_line();
 void reset_edit_line();
 // The edit line's text (loading it first).
 std::string_view edit_text();
+// Replaces the edit line's text (display form, shorter than DISP_SIZE) and marks it modified.
+void set_edit_text(std::string_view text);

@@ -15,8 +15,10 @@
 #include "files/edinf.h"
 #include "files/fatal.h"
 #include "lists/tags.h"
+#include "screen/area.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
+#include "screen/editkeys.h"
 #include "screen/editline.h"
 #include "screen/getstr.h"
 #include "screen/keydef.h"
@@ -27,6 +29,7 @@
 
 int Edit_mode = 0;
 int Fresh_row = 0;
+int Blk_colm = 0;
 
 namespace {
 
@@ -46,7 +49,6 @@ struct Key_row {
 int Loop_result = -1;  // answer of the loop when a handler leaves it
 int Prev_key = -1;     // the key of the previous pass
 std::string Loop_name; // name of the file being edited, for the commands
-int Blk_colm = 0;      // column where the last block selection began
 
 }  // namespace
 
@@ -63,10 +65,14 @@ static int find_load(int n);
 static void find_place(const Find_pos &out);
 static std::string input_view(std::string_view text, int width);
 static int key_later(int key);
+static int key_typed(int key);
+static int key_bs(int key);
+static int key_select(int key);
+static int key_copy(int key);
+static int key_edit(int key);
 static bool typed_key(int key);
 static bool selection_accepts(int key);
 static bool fresh_row_key(int key);
-static void fresh_row_end();
 static void show_code();
 static void end_of_pass(int key);
 static int run_command(std::string_view typed, bool again);
@@ -90,11 +96,11 @@ static const std::array<Key_row, 48> Key_table{{
     {DO, key_do},
     {COMMAND, key_command},
     {DISP, key_disp},
-    // Typing and editing keys, selections, searches, lists and help.
-    {BS, key_later}, {REMOVE, key_later}, {ADD_TAG, key_later}, {COPY, key_later},
-    {PASTE, key_later}, {NEW_LINE, key_later}, {DEL_LINE, key_later}, {DEL_BOTOM, key_later},
-    {DEL_TOP, key_later}, {DEL_CHAR, key_later}, {DEL_WORD, key_later}, {BOTOM_ADD, key_later},
-    {JOIN, key_later}, {SPACE, key_later}, {INS_SP, key_later}, {RETRIEVE, key_later},
+    // Editing keys, selections, searches, lists and help.
+    {BS, key_bs}, {REMOVE, key_select}, {ADD_TAG, key_select}, {COPY, key_copy},
+    {PASTE, key_edit}, {NEW_LINE, key_edit}, {DEL_LINE, key_edit}, {DEL_BOTOM, key_edit},
+    {DEL_TOP, key_edit}, {DEL_CHAR, key_edit}, {DEL_WORD, key_edit}, {BOTOM_ADD, key_edit},
+    {JOIN, key_edit}, {SPACE, key_edit}, {INS_SP, key_edit}, {RETRIEVE, key_edit},
     {ADD_WORD, key_later}, {HELP, key_later}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
     {NEXT_FIND, key_find}, {PREV_FIND, key_find}, {FIND_BRA, key_find},
 }};
@@ -156,9 +162,10 @@ int edit_key(int key, int *result)
         fresh_row_end();
     int r = GO_ON;
     if (typed_key(key) || (key == 10 && Ins_mode)) {
-        r = key_later(key);  // typing and Enter in insert mode
+        r = key_typed(key);  // typing and Enter in insert mode
     } else {
-        Type_cnt = 0;
+        if (key != BS)
+            Type_cnt = 0;
         auto row = std::find_if(Key_table.begin(), Key_table.end(), [key](const Key_row &k) { return k.code == key; });
         r = row != Key_table.end() ? row->handler(key) : (bell(), GO_ON);
     }
@@ -185,18 +192,21 @@ std::string code_message(std::string_view line, int pos)
 
 // ---- Key handlers ----
 
-// Cursor, page and position keys.
+// Cursor, page and position keys; during a selection the area follows the cursor.
 static int key_move(int key)
 {
     csr_key(key);
+    area_follow();
     return GO_ON;
 }
 
 // CR: during a selection it removes the area or registers the tag; else the next line.
 static int key_cr(int key)
 {
-    if (selecting())
-        return key_later(key);
+    if (selecting()) {
+        area_key(key);
+        return GO_ON;
+    }
     csr_key(CR);
     return GO_ON;
 }
@@ -224,15 +234,17 @@ static int key_escape(int key)
         return GO_ON;
     }
     if (selecting())
-        return key_later(key);
+        area_key(key);
     return GO_ON;
 }
 
 // DO: replaces a selected area, or repeats the last command line.
 static int key_do(int key)
 {
-    if (selecting())
-        return key_later(key);
+    if (selecting()) {
+        area_key(key);
+        return GO_ON;
+    }
     if (Do_cmd == 0) {
         errmsg("no DO command ");
         return GO_ON;
@@ -271,10 +283,7 @@ static int after_command(int answer)
     }
     if (Error_out == 0)
         display_mode();
-    load_edit_line();
-    if (Csr_colm >= Colm_size)
-        Csr_colm = Colm_size - 1;
-    csr_adjust(edit_text(), -1);
+    csr_settle();
     return GO_ON;
 }
 
@@ -379,6 +388,50 @@ static int key_later(int)
     return GO_ON;
 }
 
+// A typed character, or Enter in insert mode.
+static int key_typed(int key)
+{
+    if (key == 10)
+        split_line();
+    else
+        type_char(key);
+    return GO_ON;
+}
+
+// BS: takes back the last character typed.
+static int key_bs(int)
+{
+    back_space();
+    return GO_ON;
+}
+
+// REMOVE and ADD_TAG: start a selection; during one, end or restart it.
+static int key_select(int key)
+{
+    if (selecting())
+        area_key(key);
+    else
+        area_begin(key);
+    return GO_ON;
+}
+
+// COPY: copies a selected area into the common buffer; else the bell.
+static int key_copy(int key)
+{
+    if (Do_cmd == static_cast<std::uint32_t>(REMOVE))
+        area_key(key);
+    else
+        bell();
+    return GO_ON;
+}
+
+// The in-line editing keys.
+static int key_edit(int key)
+{
+    edit_fn_key(key);
+    return GO_ON;
+}
+
 // ---- The pass ----
 
 // Whether the key is a character typed into the text.
@@ -408,22 +461,6 @@ static bool fresh_row_key(int key)
     return typed_key(key) || key == 9 || key == TAB || key == 10 || key == BS;
 }
 
-// Gives up a fresh row: the cursor goes back to the last row of its line; a row
-// made by scrolling the text up shows the next line's first row again, or nothing.
-static void fresh_row_end()
-{
-    int made_by_scroll = Fresh_row == 2;
-    Fresh_row = 0;
-    if (Csr_line > 0)
-        --Csr_line;
-    Csr_colm = 0;
-    if (made_by_scroll) {
-        drop_edit_line();
-        gotoline(csr_line_no(), 0, 1);
-        csr_key(CSR_BOTOM);
-    }
-}
-
 // Shows the name of a control byte under the cursor (after stepping off a filler).
 static void show_code()
 {
@@ -444,7 +481,8 @@ static void show_code()
 // remembered column follows every key but the vertical movements.
 static void end_of_pass(int key)
 {
-    if (Ins_mode == 1 && Type_cnt == 0 && key != 10) {
+    // BS takes typing back: the insert goes on for what is typed instead.
+    if (Ins_mode == 1 && Type_cnt == 0 && key != 10 && key != BS) {
         // A command line with x keeps the temporary insert: wired with the interpreter.
         Ins_mode = 0;
         if (Error_out != 1)

@@ -15,6 +15,8 @@ extern int Edit_mode;
 // The cursor row is a fresh row made by BOTOM_ADD: 1, or 2 when the text was
 // scrolled up to make it; 0 otherwise.
 extern int Fresh_row;
+// Display column where the last block selection began (for I, O and b).
+extern int Blk_colm;
 
 // Edits the current file from line `line` and display column `column`. first 1 or
 // 2 opens the screen with the file's status, other values only place the cursor;

@@ -44,8 +44,11 @@ int display_page(std::int32_t id, int row)
     if (Write_flag != -1)
         Write_flag = 0;
     if (row == 0) {
-        if (Display_page_flg)
+        if (Display_page_flg) {
             cls();
+            if (Scr_mode_hook)
+                Scr_mode_hook(0);  // the clear took the mode indicator with it
+        }
         std::int32_t prev = id >= 0 ? bf_getno(id, -1) : -1;
         Prev_no = prev >= 0 ? prev : BF_FIRSTLINE;
     }
@@ -163,6 +166,31 @@ void display_line1(int number, int x, int row, std::string_view text, int from, 
     }
     if (drawn && number != -2 && !selecting())
         clrline(1);
+}
+
+void display_seg(int number, int row, std::string_view text, int seg, int rev_from, int rev_to)
+{
+    if (row < 0 || row >= Scr_size || Colm_size <= 0)
+        return;
+    display_no(row, seg == 0 ? number : -1);
+    std::string s = screen_form(text);
+    const int from = seg * Colm_size;
+    const int to = std::min(static_cast<int>(s.size()), from + Colm_size);
+    move_csr(0, row);
+    for (int p = from; p < to;) {
+        const bool rev = p >= rev_from && p <= rev_to;
+        int q = p;
+        while (q < to && (q >= rev_from && q <= rev_to) == rev)
+            ++q;
+        if (rev)
+            reverse();
+        else
+            reverse_reset();
+        write_str(std::string_view(s).substr(static_cast<std::size_t>(p), static_cast<std::size_t>(q - p)));
+        p = q;
+    }
+    reverse_reset();
+    clrline(1);
 }
 
 // ---- Status of an opened file ----

@@ -28,6 +28,10 @@ int display_page_limit(int first, int last);
 void display_line(int number, int x, int row, std::string_view text);
 // As display_line, but only the wrapped segments from to to - 1, the first of them at row `row`.
 void display_line1(int number, int x, int row, std::string_view text, int from, int to);
+// Draws row seg of a display-form line at text row `row` with its number field
+// (the number on the line's first row), its bytes rev_from to rev_to (inclusive)
+// in reverse video, and clears the rest of the row.
+void display_seg(int number, int row, std::string_view text, int seg, int rev_from, int rev_to);
 // Prepares the screen for a file just opened: the view at line, the cursor at the
 // data column, and with show set the status on the message line; 0.
 int scr_init(std::string_view name, int line, int column, int show);

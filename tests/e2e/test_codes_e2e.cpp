@@ -48,7 +48,7 @@ TEST_F(CodesE2e, WindowsExtensionKanjiShownAsWindowsShowsThem)
 }
 
 // Typed on a UTF-8 terminal, 髙 is the code Windows gives it (0xFBFC): a search
-// for it finds the file's 髙. 硃, the Shift_JIS-2004 character of 0xED40, which
+// for it finds the file's 髙, and typed into the text it is saved as those bytes. 硃, the Shift_JIS-2004 character of 0xED40, which
 // shows 纊 here, rings the bell instead of giving a code that shows another one.
 TEST_F(CodesE2e, TypedExtensionKanjiAreWindowsCodes)
 {
@@ -68,6 +68,17 @@ TEST_F(CodesE2e, TypedExtensionKanjiAreWindowsCodes)
     ASSERT_TRUE(t.wait_row(23, "search(>): x")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"Escape"}), 0);
     ASSERT_TRUE(t.wait_gone("search(>)")) << t.last_screen();
+    // Typed into the text in insert mode at the start of line 1, 髙 is saved as 0xFBFC.
+    ASSERT_EQ(t.send_keys({"Up", "Home", "Insert"}), 0);
+    ASSERT_TRUE(t.wait_row(23, "insert")) << t.last_screen();
+    ASSERT_EQ(t.send_text("髙"), 0);
+    ASSERT_TRUE(t.wait_row(0, "     1:髙abc")) << t.last_screen();
+    ASSERT_EQ(t.send_keys({"Escape", "F1"}), 0);
+    ASSERT_TRUE(t.wait_row(23, "command:")) << t.last_screen();
+    ASSERT_EQ(t.send_text("w"), 0);
+    ASSERT_EQ(t.send_keys({"Enter"}), 0);
+    ASSERT_TRUE(t.wait_for("\"f.txt\" 4 lines written")) << t.last_screen();
+    EXPECT_EQ(read_file(dir / "f.txt"), "\xFB\xFC" "abc\nxy \xED\x40 \xFB\xFC\x8B\xB4\nz\n");
     quit(t);
 }
 

@@ -292,6 +292,37 @@ void scroll_rows(int top, int bottom, int n)
     term_scrolled(top, bottom, n);
 }
 
+// Text typed into row r at column c (insert > 0: that many bytes of text go in and
+// the rest of the row moves right) or deleted from it (insert < 0), as the editor
+// redraws a row after typing: the row from c on written again, ending at column 79.
+void type_into_row(int r, int c, int insert, std::string_view text)
+{
+    std::string b, v;
+    for (int k = c; k <= TERM_COLS - 1; ++k) {
+        int rev = 0;
+        int ch = term_cell(r, k, &rev);
+        b += static_cast<char>(ch == 0 ? ' ' : ch);
+        v += static_cast<char>(rev);
+    }
+    if (insert > 0) {
+        b.insert(0, text.substr(0, static_cast<std::size_t>(insert)));
+        v.insert(0, static_cast<std::size_t>(insert), v.empty() ? 0 : v[0]);
+    } else {
+        std::size_t n = std::min(b.size(), static_cast<std::size_t>(-insert));
+        b.erase(0, n);
+        v.erase(0, n);
+    }
+    b.resize(static_cast<std::size_t>(TERM_COLS - c), ' ');
+    v.resize(b.size(), 0);
+    term_move(r, c);
+    for (std::size_t k = 0; k < b.size(); ++k) {
+        term_reverse(v[k]);
+        term_put(std::string_view(b).substr(k, 1));
+    }
+    term_reverse(0);
+    term_move(r, c);  // the cursor where the typing goes on
+}
+
 // Random screen work, flushed now and then: the terminal fed only the
 // differences shows the same as one fed a full redraw.
 void random_work(std::mt19937 &rng, int steps)
@@ -541,6 +572,67 @@ TEST_F(TermTest, ScrollingMovesRowsInsteadOfRedrawing)
     flush_into(vt);
     EXPECT_LT(dev->output().size() - before, 120u);
     EXPECT_EQ(vt.dump(), redrawn().dump());
+}
+
+TEST_F(TermTest, TypingIntoARowMovesItsCellsInsteadOfSendingThem)
+{
+    VtScreen vt(25, TERM_COLS);
+    term_move(5, 8);
+    term_put("the quick brown fox jumps over the lazy dog");
+    flush_into(vt);
+    // What each change costs besides getting the cursor to the row and back.
+    auto typed = [&](int insert, std::string_view text) {
+        std::size_t before = dev->output().size();
+        type_into_row(5, 12, insert, text);
+        flush_into(vt);
+        std::string out = dev->output().substr(before);
+        for (const char *move : {"\r\x1b[11C", "\x1b[5;12H"})
+            for (std::size_t p; (p = out.find(move)) != std::string::npos;)
+                out.erase(p, std::string_view(move).size());
+        return out;
+    };
+    EXPECT_EQ(typed(1, "Q"), "\x1b[@Q");
+    EXPECT_EQ(typed(2, "\x93\xfa"), "\x1b[2@\xe6\x97\xa5");  // a double-byte character: two cells
+    EXPECT_EQ(typed(-3, ""), "\x1b[3P");
+    EXPECT_EQ(vt.row_text(5).substr(0, 52), "       the quick brown fox jumps over the lazy dog  ");
+    EXPECT_EQ(vt.dump(), redrawn().dump());
+}
+
+// Random typing and deleting inside rows of text, double-byte characters and
+// reverse cells among them, on terminals narrower, as wide as and wider than the
+// screen: the terminal fed the inserts, deletes and differences shows what a full
+// redraw shows.
+TEST_F(TermTest, TypingIntoRowsOnTerminalsOfEverySize)
+{
+    static const char *texts[] = {"a", "\x88\x9f", "\xb1", "xy", "\x82\xa0\x82\xa2", " "};
+    std::mt19937 rng(4242);
+    for (int utf8 : {1, 0}) {
+        term_force_utf8(utf8);
+        for (auto [rows, cols] : {std::pair{25, 80}, std::pair{24, 60}, std::pair{25, 100}}) {
+            SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(cols) + (utf8 ? " UTF-8" : " SJIS"));
+            size(rows, cols);
+            term_redraw();
+            term_clear_screen();
+            for (int r = 1; r <= 10; ++r) {
+                term_move(r, 8);
+                term_reverse(r % 4 == 0);
+                term_put("row \x88\x9f text \xb1\xb2 with words and \x82\xa0 more words here");
+            }
+            term_reverse(0);
+            VtScreen vt(rows, cols, utf8);
+            flush_into(vt);
+            for (int round = 0; round < 200; ++round) {
+                int insert = static_cast<int>(rng() % 9) - 4;
+                type_into_row(1 + static_cast<int>(rng() % 10), 8 + static_cast<int>(rng() % 50), insert,
+                              texts[rng() % std::size(texts)]);
+                flush_into(vt);
+                ASSERT_EQ(vt.unknown, 0);
+                if (round % 10 == 9) {
+                    ASSERT_EQ(vt.dump(), redrawn(rows, cols).dump()) << "round " << round;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TermTest, KeysComeFromTheDeviceAndEachReadFlushesOnce)

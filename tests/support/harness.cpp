@@ -25,7 +25,9 @@
 #include "host/charset.h"
 #include "host/term.h"
 #include "host/termdev.h"
+#include "screen/area.h"
 #include "screen/console.h"
+#include "screen/editkeys.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "screen/render.h"
@@ -121,6 +123,9 @@ void write_file(const fs::path &p, std::string_view text)
     close(out_fd);
     close(err_fd);
     Dump_fd = dump_fd;
+    // The clipboard of the machine running the tests stays out of the runs.
+    for (const char *v : {"TMUX", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(v);
     if (chdir(work.c_str()) != 0)
         _exit(126);
     fresh_state();
@@ -305,6 +310,8 @@ void fresh_state()
     console_reset();
     message_reset();
     render_reset();
+    editkeys_reset();
+    area_reset();
     reset_keytbl();
     set_keytbl_data();
     Edit_no = Edit_prev = -1;

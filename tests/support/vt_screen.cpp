@@ -191,6 +191,31 @@ void VtScreen::csi(std::string_view params, char final)
         else
             ++unknown;
         break;
+    case '@':
+    case 'P': {
+        // Insert or delete blank cells at the cursor; the rest of the row moves. A
+        // wide character cut in two by the move loses both halves.
+        auto &cells = row(cur_row);
+        const int n = std::min(std::max(arg(0, 1), 1), cols_ - cur_col + 1);
+        const auto at = static_cast<std::size_t>(cur_col - 1);
+        auto blank_pair = [&cells](std::size_t right) {  // a right half and the left half before it
+            if (right < cells.size() && cells[right].text.empty() && right > 0) {
+                cells[right] = Cell{};
+                cells[right - 1] = Cell{};
+            }
+        };
+        blank_pair(at);
+        if (final == '@') {
+            blank_pair(static_cast<std::size_t>(cols_ - n));  // pushed over the right edge
+            cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::size_t>(n), Cell{});
+        } else {
+            blank_pair(at + static_cast<std::size_t>(n));
+            cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(at),
+                        cells.begin() + static_cast<std::ptrdiff_t>(at) + n);
+        }
+        cells.resize(static_cast<std::size_t>(cols_));
+        break;
+    }
     case 'r':
         top_ = arg(0, 1);
         bottom_ = arg(1, rows_);
