@@ -440,3 +440,21 @@ TEST(TagSave, RegistrationRefusesBadNames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagSave, ATagSelectedWithAddTagIsAppendedAtTheEnd)
+{
+    harness::Run run;
+    run.files = {{"a.c", "int x;\nint helper(void)\n{\n}\n"}, {"tags", "x;a.c;1"}};
+    run.args = {"-T", "tags", "a.c"};
+    // Ctrl-t selects " helper" on line 2 (the blank is dropped from the name), CR registers it.
+    run.keys = keys("Down", "Right", "Right", "Right", "Ctrl-t", "Right", "Right", "Right", "Right", "Right", "Right",
+                    "Enter") +
+               cmd("/help/g") + keys("Up", "Up") + cmd("/hel/g") + cmd("q") + keys("y", "Enter");
+    harness::Result r = harness::run(run);
+    EXPECT_EQ(r.status, 0) << r.screen.dump();
+    EXPECT_EQ(r.files["tags"], "x;a.c;1\nhelper;a.c;2\n");
+}
+
+}  // namespace
