@@ -1,13 +1,20 @@
 // The edit journal at its largest: a 99,000-line file, one update_data per line,
-// and the replay of those records after a fresh read of the file.
+// and the replay of those records after a fresh read of the file. Then switching
+// back to a big file left with 50,000 changed lines (every other line, the first
+// byte each), as the file loop does it: the fresh read and the replay (set_text),
+// beside the read alone, on the 4 MB, 99,000-line and the 60 MB, 99,999-line
+// files of the pty benchmarks.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "edit_setup.h"
+#include "pty_testfile.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "scratch_file.h"
@@ -106,8 +113,64 @@ void BM_ReadAndReplay(benchmark::State &state)
             std::abort();
 }
 
+// The big files by size in MiB, each with its record; made on first use.
+int big_file_no(int mib)
+{
+    static std::map<int, std::pair<std::unique_ptr<pty_bench::SizedFile>, int>> files;
+    auto &f = files[mib];
+    if (!f.first) {
+        const std::size_t lines = mib == 4 ? 99000 : 99999;
+        f.first = std::make_unique<pty_bench::SizedFile>(lines, static_cast<std::size_t>(mib) << 20,
+                                                         "big" + std::to_string(mib) + ".txt", lines < 99999);
+        Colm_size = 72;
+        Tab_len = 8;
+        f.second = bench::edit_file(f.first->path());
+    }
+    return f.second;
+}
+
+constexpr int CHANGED = 50000;
+
+// Changes every other line from the first, CHANGED in all, one update_data each.
+void change_every_other()
+{
+    std::array<char, DISP_SIZE> disp;
+    std::int32_t id = bf_head;
+    for (int i = 0; i < CHANGED && id >= 0; i++) {
+        get_data1(id, disp);
+        disp[0] = disp[0] == 'X' ? 'Y' : 'X';
+        if (update_data(id, disp.data()) != 0)
+            std::abort();
+        id = bf_getno(id, 2);
+    }
+}
+
+// Switching back to the big file: its fresh read and the replay of CHANGED records.
+void BM_SwitchBack(benchmark::State &state)
+{
+    int n = big_file_no(static_cast<int>(state.range(0)));
+    bench::first_read(n, state.range(0) == 4 ? 99001 : 99999);  // the 4 MB file ends with a line end
+    const int before = Edinf[n]->log_seq;
+    change_every_other();
+    for (auto _ : state)
+        if (set_text(n, 0) != 0)
+            std::abort();
+    state.counters["records"] = Edinf[n]->log_seq - before;
+}
+
+// The fresh read of the big file alone, without a journal to replay.
+void BM_ReadBig(benchmark::State &state)
+{
+    int n = big_file_no(static_cast<int>(state.range(0)));
+    cancelLog(Edinf[n]->log_name, n);
+    for (auto _ : state)
+        fresh_read(n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_SwitchBack)->Arg(4)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBig)->Arg(4)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalUpdates)->RangeMultiplier(3)->Range(1000, FILE_LINES)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Replay)->RangeMultiplier(3)->Range(1000, FILE_LINES)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_ReadAndReplay)->Unit(benchmark::kMillisecond);

@@ -60,6 +60,25 @@ void BM_YankAllThenPaste(benchmark::State &state)
 }
 BENCHMARK(BM_YankAllThenPaste)->Unit(benchmark::kMillisecond);
 
+// The paste alone: 30,000 lines from the common buffer before the first line.
+void BM_PasteAll(benchmark::State &state)
+{
+    int n = file_no();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::first_read(n, FILE_LINES);
+        if (yank_lines(1, Total_lines, 0, 0, LC_INNER) != FILE_LINES)
+            state.SkipWithError("yank failed");
+        state.ResumeTiming();
+        if (paste_lines(1, 0, LC_INNER) != FILE_LINES)
+            state.SkipWithError("paste failed");
+    }
+    cancelLog(Edinf[n]->log_name, n);
+    bf_init();
+    buff_init(1);
+}
+BENCHMARK(BM_PasteAll)->Unit(benchmark::kMillisecond);
+
 // The yank alone: 30,000 lines into the common buffer.
 void BM_YankAll(benchmark::State &state)
 {

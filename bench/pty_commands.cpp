@@ -1,11 +1,15 @@
 // Whole-session benchmarks on a real terminal, mivo against vim, of line commands
-// on a 30,000-line Shift-JIS file (CR LF, about 1.2 MB): yank every line and paste
-// them before the first (60,000 lines afterwards), or write every line to a new
-// file, which must then hold the same bytes as the file read. Each step is timed
-// until the editor is done with it; quitting discards the changes.
+// on a 30,000-line Shift-JIS file (CR LF, about 1.2 MB) and a 49,000-line one: yank
+// every line and paste them before the first (twice the lines afterwards), or write
+// every line to a new file, which must then hold the same bytes as the file read.
+// Each step is timed until the editor is done with it, in wall time and in the
+// processor time the editor took (cpu_*, which a loaded machine does not blur);
+// quitting discards the changes.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +19,6 @@
 
 namespace {
 
-constexpr size_t Lines = 30000;
 constexpr char New_name[] = "copy.txt";  // the file the write step makes, beside the source
 
 // A program to run the scenarios on.
@@ -41,11 +44,14 @@ const Peer Vim{{"vim", "-u", "NONE", "-N", "-n", "-i", "NONE", "--cmd", "set fil
                "%y\r", "lines yanked", false, "P", "more lines",
                std::string("w ") + New_name + "\r", "written", ":q!\r"};
 
-// The source file, made on first use in a private directory.
-const pty_bench::TestFile &source()
+// The source file of lines lines, made on first use in a private directory.
+const pty_bench::TestFile &source(size_t lines)
 {
-    static pty_bench::TestFile f(Lines, "sjis-30k.txt");
-    return f;
+    static std::map<size_t, std::unique_ptr<pty_bench::TestFile>> files;
+    auto &f = files[lines];
+    if (!f)
+        f = std::make_unique<pty_bench::TestFile>(lines, "sjis-" + std::to_string(lines / 1000) + "k.txt");
+    return *f;
 }
 
 // The steps that open the command line and run cmd in it, waiting for done.
@@ -57,28 +63,23 @@ void add_command(std::vector<pty_bench::Step> &steps, const Peer &peer, const st
 }
 
 // Whether peer can be run; sets an error on state when not.
-bool runnable(benchmark::State &state, const Peer &peer)
+bool runnable(benchmark::State &state, const Peer &peer, const pty_bench::TestFile &source)
 {
-    if (source().path().empty()) {
-        state.SkipWithError("cannot make the test file");
-        return false;
-    }
-    if (!pty_bench::can_run(peer.argv.at(0))) {
-        state.SkipWithError((peer.argv.at(0) + " is not installed").c_str());
-        return false;
-    }
-    return true;
+    std::string why = pty_bench::cannot_run(peer.argv.at(0), source);
+    if (!why.empty())
+        state.SkipWithError(why.c_str());
+    return why.empty();
 }
 
 // Runs one scenario on peer in the source's directory; false with an error set
 // on state when it failed.
-bool run_once(benchmark::State &state, const Peer &peer, const std::vector<pty_bench::Step> &steps,
-              pty_bench::ScenarioResult &r)
+bool run_once(benchmark::State &state, const Peer &peer, const pty_bench::TestFile &source,
+              const std::vector<pty_bench::Step> &steps, pty_bench::ScenarioResult &r)
 {
     auto argv = peer.argv;
-    argv.push_back(source().path());
+    argv.push_back(source.path());
     pty_bench::PtyOptions opt;
-    opt.cwd = source().dir();
+    opt.cwd = source.dir();
     r = pty_bench::run_scenario(argv, steps, peer.quit_keys, opt);
     if (!r.error.empty()) {
         state.SkipWithError(r.error.c_str());
@@ -87,40 +88,70 @@ bool run_once(benchmark::State &state, const Peer &peer, const std::vector<pty_b
     return true;
 }
 
+// Plays one step of the yank and paste, noting the processor time it took into
+// cpu; false with an error set on state when it failed.
+bool timed_step(benchmark::State &state, pty_bench::PtySession &s, const std::string &keys,
+                const std::string &marker, pty_bench::StepResult &r, double &cpu)
+{
+    const double before = pty_bench::cpu_seconds(s.pid());
+    r = s.step(keys, marker, marker.empty() ? pty_bench::Wait::Output : pty_bench::Wait::Marker);
+    cpu = pty_bench::cpu_seconds(s.pid()) - before;
+    if (r.timed_out || (!marker.empty() && !r.marker_seen) || !s.running()) {
+        state.SkipWithError(("the step waiting for \"" + marker + "\" failed").c_str());
+        return false;
+    }
+    return true;
+}
+
 // Open the file, yank every line, paste them before line 1, quit without saving.
 void yank_paste_all(benchmark::State &state, const Peer &peer)
 {
-    if (!runnable(state, peer))
+    const auto &file = source(static_cast<size_t>(state.range(0)));
+    if (!runnable(state, peer, file))
         return;
-    std::vector<pty_bench::Step> steps{{"", pty_bench::First_marker, 1}};
-    add_command(steps, peer, peer.yank_all, peer.yanked);
-    const size_t yank = steps.size() - 1;
-    if (peer.paste_is_command)
-        add_command(steps, peer, peer.paste, peer.pasted);
-    else
-        steps.push_back({peer.paste, peer.pasted, 1});
-    const size_t paste = steps.size() - 1;
-    pty_bench::ScenarioResult r;
+    auto argv = peer.argv;
+    argv.push_back(file.path());
+    pty_bench::PtyOptions opt;
+    opt.cwd = file.dir();
     for (auto _ : state) {
-        if (!run_once(state, peer, steps, r))
+        pty_bench::PtySession s;
+        if (s.start(argv, opt) != 0) {
+            state.SkipWithError("cannot start");
             return;
-        state.SetIterationTime(r.seconds);
+        }
+        pty_bench::StepResult open, key, yank, paste;
+        double cpu_open = 0, cpu_key = 0, cpu_yank = 0, cpu_paste = 0;
+        if (!timed_step(state, s, "", pty_bench::First_marker, open, cpu_open) ||
+            !timed_step(state, s, peer.command_key, peer.prompt, key, cpu_key) ||
+            !timed_step(state, s, peer.yank_all, peer.yanked, yank, cpu_yank))
+            return;
+        if (peer.paste_is_command && !timed_step(state, s, peer.command_key, peer.prompt, key, cpu_key))
+            return;
+        if (!timed_step(state, s, peer.paste, peer.pasted, paste, cpu_paste))
+            return;
+        if (s.finish(peer.quit_keys) != 0) {
+            state.SkipWithError("the program did not end well");
+            return;
+        }
+        state.SetIterationTime(yank.seconds + paste.seconds);
+        state.counters["open_ms"] = open.seconds * 1e3;
+        state.counters["yank_ms"] = yank.seconds * 1e3;
+        state.counters["paste_ms"] = paste.seconds * 1e3;
+        state.counters["cpu_yank_ms"] = cpu_yank * 1e3;
+        state.counters["cpu_paste_ms"] = cpu_paste * 1e3;
+        state.counters["paste_bytes"] = static_cast<double>(paste.bytes);
     }
-    // Every step was played once (no repeats), so results and steps line up.
-    state.counters["open_ms"] = r.steps.at(0).seconds * 1e3;
-    state.counters["yank_ms"] = r.steps.at(yank).seconds * 1e3;
-    state.counters["paste_ms"] = r.steps.at(paste).seconds * 1e3;
-    state.counters["paste_bytes"] = static_cast<double>(r.steps.at(paste).bytes);
 }
 
 // Open the file, write every line to a new file, quit; the new file must hold
 // the bytes of the source.
 void write_all(benchmark::State &state, const Peer &peer)
 {
-    if (!runnable(state, peer))
+    const auto &file = source(static_cast<size_t>(state.range(0)));
+    if (!runnable(state, peer, file))
         return;
-    const std::string target = source().dir() + "/" + New_name;
-    const std::string expected = bench::read_all(source().path());
+    const std::string target = file.dir() + "/" + New_name;
+    const std::string expected = bench::read_all(file.path());
     std::vector<pty_bench::Step> steps{{"", pty_bench::First_marker, 1}};
     add_command(steps, peer, peer.write_all, peer.written);
     const size_t write = steps.size() - 1;
@@ -128,7 +159,7 @@ void write_all(benchmark::State &state, const Peer &peer)
     std::error_code ec;
     for (auto _ : state) {
         std::filesystem::remove(target, ec);
-        bool ok = run_once(state, peer, steps, r);
+        bool ok = run_once(state, peer, file, steps, r);
         std::string got = ok ? bench::read_all(target) : std::string();
         std::filesystem::remove(target, ec);
         if (!ok)
@@ -150,9 +181,9 @@ void write_all(benchmark::State &state, const Peer &peer)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(yank_paste_all, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(yank_paste_all, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(write_all, mivo, Mivo)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_CAPTURE(write_all, vim, Vim)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(yank_paste_all, mivo, Mivo)->Arg(30000)->Arg(49000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(yank_paste_all, vim, Vim)->Arg(30000)->Arg(49000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(write_all, mivo, Mivo)->Arg(30000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK_CAPTURE(write_all, vim, Vim)->Arg(30000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 BENCHMARK_MAIN();

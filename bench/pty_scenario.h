@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,7 @@ struct ScenarioResult {
     std::vector<StepResult> steps;   // one per sending of keys (repeats each count)
     std::vector<size_t> step_of;     // index into the Step list of each result
     int exit_status = -1;            // status of the program, -1 if it had to be killed
+    long peak_kb = -1;               // its peak resident memory (VmHWM) before it was asked to end, -1 if unknown
     std::string error;               // why the scenario failed, empty if it did not
 };
 
@@ -96,6 +98,8 @@ public:
     size_t total_bytes() const { return total_; }
     // Whether the program has not been seen to exit.
     bool running() const { return pid_ > 0; }
+    // Peak resident memory of the program so far (VmHWM) in kB, -1 if unknown.
+    long peak_kb() const;
     // Changes the time limit of the steps and the exit that follow.
     void set_limit(std::chrono::milliseconds limit) { opt_.limit = limit; }
     // The program's process id, -1 when it has ended.
@@ -352,6 +356,22 @@ inline StepResult PtySession::burst(std::string_view keys, std::string_view mark
     return r;
 }
 
+inline long PtySession::peak_kb() const
+{
+    if (pid_ <= 0)
+        return -1;
+    int fd = ::open(("/proc/" + std::to_string(pid_) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    size_t at = text.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 6, nullptr, 10);
+}
+
 inline void PtySession::reap(int status)
 {
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -396,6 +416,31 @@ inline void PtySession::stop()
         }
 }
 
+// The most memory the running process pid has had in RAM so far (VmHWM), in KiB;
+// -1 when /proc cannot tell.
+inline long peak_kib(pid_t pid)
+{
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    size_t at = text.find("VmHWM:");
+    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 6, nullptr, 10);
+}
+
+// Processor time the running process pid has had so far, in seconds (from
+// /proc/PID/schedstat, in nanoseconds); -1 when /proc cannot tell. On a loaded
+// machine it tells a program's own work from the time it waited for the processor.
+inline double cpu_seconds(pid_t pid)
+{
+    std::string s = detail::read_small_file("/proc/" + std::to_string(pid) + "/schedstat");
+    return s.empty() ? -1 : std::strtod(s.c_str(), nullptr) / 1e9;
+}
+
 // Plays steps into argv from its start to quit_keys and its exit.
 inline ScenarioResult run_scenario(const std::vector<std::string> &argv,
                                    const std::vector<Step> &steps, std::string_view quit_keys,
@@ -429,6 +474,7 @@ inline ScenarioResult run_scenario(const std::vector<std::string> &argv,
         if (res.error.empty() && !s.running())
             res.error = "the program ended at step " + std::to_string(i);
     }
+    res.peak_kb = s.peak_kb();
     res.exit_status = s.finish(quit_keys);
     res.seconds = detail::since(t0, Clock::now());
     if (res.error.empty() && res.exit_status != 0)

@@ -60,6 +60,22 @@ inline void append_char(std::string &line, size_t room, Lcg &g)
     }
 }
 
+// Line i of a text of lines lines: "nnnnn ", the first line's or the last line's
+// markers, and filler up to len bytes.
+inline std::string test_line(size_t i, size_t lines, size_t len, Lcg &g)
+{
+    char num[16];
+    std::snprintf(num, sizeof num, "%05zu ", i);
+    std::string line = num;
+    if (i == 1)
+        line += std::string(First_marker) + " ";
+    if (i == lines)
+        line += std::string(Last_marker) + " " + Search_word + " ";
+    while (line.size() < len)
+        append_char(line, len - line.size(), g);
+    return line;
+}
+
 }  // namespace detail
 
 // The whole text of lines lines: line n is "nnnnn " and filler up to 32 bytes (64
@@ -69,18 +85,29 @@ inline std::string make_test_text(size_t lines = Test_lines)
     std::string text;
     text.reserve(lines * 40);
     detail::Lcg g;
-    char num[16];
     for (size_t i = 1; i <= lines; ++i) {
-        size_t len = i % 5 == 0 || i == lines ? 64 : 32;
-        std::snprintf(num, sizeof num, "%05zu ", i);
-        std::string line = num;
-        if (i == 1)
-            line += std::string(First_marker) + " ";
-        if (i == lines)
-            line += std::string(Last_marker) + " " + Search_word + " ";
-        while (line.size() < len)
-            detail::append_char(line, len - line.size(), g);
-        text += line + "\r\n";
+        text += detail::test_line(i, lines, i % 5 == 0 || i == lines ? 64 : 32, g) + "\r\n";
+    }
+    return text;
+}
+
+// A text of lines lines and about `bytes` bytes in all, the kind of file users
+// have: line lengths spread evenly from half to one and a half times the mean
+// (the line end CR LF counted), each line starting with its number, the markers
+// on the first and the last line as in make_test_text. Without final_eol the last
+// line has no line end, so that mivo reads no end marker: 99,999 lines are then
+// 99,999 lines for it too.
+inline std::string make_sized_text(size_t lines, size_t bytes, bool final_eol = true)
+{
+    std::string text;
+    text.reserve(bytes + lines * 4);
+    detail::Lcg g, spread;
+    spread.s = 0x2545F4914F6CDD1Du;
+    const size_t mean = bytes / lines > 2 ? bytes / lines - 2 : 1;
+    for (size_t i = 1; i <= lines; ++i) {
+        text += detail::test_line(i, lines, mean / 2 + spread.next(static_cast<unsigned>(mean + 1)), g);
+        if (i < lines || final_eol)
+            text += "\r\n";
     }
     return text;
 }
@@ -91,6 +118,15 @@ class TestFile : public bench::ScratchFile {
 public:
     explicit TestFile(size_t lines = Test_lines, const std::string &name = "sjis-4mb.txt")
         : ScratchFile(name, make_test_text(lines))
+    {
+    }
+};
+
+// A file of make_sized_text, made at once, gone with the object.
+class SizedFile : public bench::ScratchFile {
+public:
+    SizedFile(size_t lines, size_t bytes, const std::string &name, bool final_eol = true)
+        : ScratchFile(name, make_sized_text(lines, bytes, final_eol))
     {
     }
 };
@@ -108,6 +144,15 @@ inline bool can_run(const std::string &prog)
     if (prog.find('/') != std::string::npos)
         return access(prog.c_str(), X_OK) == 0;
     return std::system(("command -v " + prog + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Why prog cannot be run on file (the file could not be made, prog is not
+// installed), or "" when it can.
+inline std::string cannot_run(const std::string &prog, const bench::ScratchFile &file)
+{
+    if (file.path().empty())
+        return "cannot make the test file";
+    return can_run(prog) ? std::string() : prog + " is not installed";
 }
 
 }  // namespace pty_bench

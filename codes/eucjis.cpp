@@ -21,6 +21,13 @@ constexpr std::array<std::string_view, 3> SEQ_REFUSED = {"\x1B$@", "\x1B$D", "\x
 
 } // namespace
 
+// True when seq is an escape sequence the JIS reader acts on (switches or refuses).
+static bool jis_sequence(std::string_view seq)
+{
+    return seq == SEQ_KANJI || seq == SEQ_KANA || seq == SEQ_ASCII ||
+           std::find(SEQ_REFUSED.begin(), SEQ_REFUSED.end(), seq) != SEQ_REFUSED.end();
+}
+
 static unsigned euc_to_sjis(unsigned c);
 static long sjis_to_euc(unsigned c);
 static long sjis_code_to_euc(unsigned c);
@@ -28,6 +35,7 @@ static bool row_in_runs(unsigned row);
 static unsigned jis_to_sjis(unsigned j1, unsigned j2);
 static void put_code(std::string &out, std::uint32_t code);
 static void put_byte(std::string &out, int b);
+static bool jis_code(unsigned char j1, unsigned char j2);
 static void jis_pair(std::string &out, unsigned char j1, unsigned char j2);
 static void set_mode(std::string &out, JisMode &mode, JisMode want);
 
@@ -112,13 +120,20 @@ int jistosj(std::string_view line, std::string &out)
         if (mode == JisMode::ascii) {
             out += line[i++];
         } else if (mode == JisMode::kana) {
+            if (b < 0x21 || b > 0x5F)
+                return -1;  // no katakana: it would be read as another byte than is written back
             put_byte(out, b + 0x80);
             i++;
         } else {
-            // A pair cut by the end of the line or by an escape sequence is broken.
+            // A pair cut by the end of the line or by an escape sequence is broken,
+            // and one that is not the JIS form of a character (the SO pair aside)
+            // would be read as other bytes than are written back.
             if (i + 1 >= line.size() || line[i + 1] == ESC)
                 return -1;
-            jis_pair(out, b, static_cast<unsigned char>(line[i + 1]));
+            auto b2 = static_cast<unsigned char>(line[i + 1]);
+            if (b != 0x0E && !jis_code(b, b2))
+                return -1;
+            jis_pair(out, b, b2);
             i += 2;
         }
     }
@@ -146,6 +161,8 @@ int sjtojis(std::string_view line, std::string &out)
             set_mode(out, mode, JisMode::kana);
             put_byte(out, b - 0x80);
             i++;
+        } else if (b == ESC && jis_sequence(line.substr(i, 3))) {
+            return -1;  // it would be read as that escape sequence, not as the text
         } else {
             set_mode(out, mode, JisMode::ascii);
             out += line[i++];
@@ -283,6 +300,18 @@ static void put_byte(std::string &out, int b)
 
 // Writes the Shift-JIS character of the JIS pair j1, j2; a pair led by SO (0x0E)
 // gives its second byte and a space.
+// True when the pair is what sjtojis writes for a Shift-JIS double-byte character:
+// the JIS X 0208 codes, and beyond them the user-defined and IBM extension codes.
+static bool jis_code(unsigned char j1, unsigned char j2)
+{
+    unsigned s = jis_to_sjis(j1, j2);
+    std::array<unsigned char, 2> c = {static_cast<unsigned char>(s >> 8), static_cast<unsigned char>(s)};
+    if (!is_lead_byte(c[0]) || !is_trail_byte(c[1]))
+        return false;
+    sj2jis(c);
+    return c[0] == j1 && c[1] == j2;
+}
+
 static void jis_pair(std::string &out, unsigned char j1, unsigned char j2)
 {
     if (j1 == 0x0E) {

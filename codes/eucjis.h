@@ -3,7 +3,8 @@
 // code runs and IBM extension codes; the JIS X 0213 plane-1 rows that the runs leave
 // out (EUC-JIS-2004 files use them) go by the row/cell arithmetic both ways. An EUC
 // code is read only when it is written back as itself, so that saving never turns a
-// character into another. JIS is pure arithmetic plus escape sequences.
+// character into another. JIS is pure arithmetic plus escape sequences, over the
+// JIS codes only, for the same reason.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,9 +34,10 @@ extern const std::span<const Euc3Pair> euc2sj_3;
 int euctosj(std::string_view line, std::string &out);
 // Shift-JIS line to EUC into out; -1 at a code with no EUC form, out holds what came before.
 int sjtoeuc(std::string_view line, std::string &out);
-// JIS line to Shift-JIS into out (each line starts in ASCII); -1 at a refused escape or a cut pair.
+// JIS line to Shift-JIS into out (each line starts in ASCII); -1 at a refused escape, a cut pair or a non-JIS code.
 int jistosj(std::string_view line, std::string &out);
-// Shift-JIS line to JIS into out, starting and ending in ASCII; a final LF stays last. Returns 0.
+// Shift-JIS line to JIS into out, starting and ending in ASCII; a final LF stays last; -1 at an
+// ESC that starts a JIS escape sequence (it cannot be written as text), out holds what came before.
 int sjtojis(std::string_view line, std::string &out);
 // One Shift-JIS character (lead, trail) to its JIS row-cell bytes, in place.
 void sj2jis(std::array<unsigned char, 2> &c);

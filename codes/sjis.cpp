@@ -247,6 +247,18 @@ std::size_t delim_pos(std::string_view s, std::size_t from, char delim)
     return std::string_view::npos;
 }
 
+std::size_t whole_chars(std::string_view s, std::size_t max)
+{
+    std::size_t n = 0;
+    while (n < s.size()) {
+        const std::size_t w = is_dbl_char(s, n) ? 2 : 1;
+        if (n + w > max)
+            break;
+        n += w;
+    }
+    return n;
+}
+
 // ---- Collation ----
 
 int StrnCmp(const char *a, const char *b, int n)

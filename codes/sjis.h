@@ -104,6 +104,8 @@ char *Strrchr(char *s, int c);
 int Strrchr(std::string_view s, int c);
 // First delim at or after from, stepping over characters and '\'-escapes (strict rule); npos if none.
 std::size_t delim_pos(std::string_view s, std::size_t from, char delim);
+// Length of the longest start of s of at most max bytes that ends on a character boundary.
+std::size_t whole_chars(std::string_view s, std::size_t max);
 
 // Three-way name comparison (-1, 0, 1) of at most n bytes (n < 0: no limit); ASCII
 // case-insensitive, '\' lowest, then ASCII < half-width katakana < double-byte.

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "command/bufdisp.h"
 #include "command/colcmd.h"
 #include "command/interp.h"
 #include "command/linecmd.h"
+#include "command/macro.h"
 #include "files/writetext.h"
 #include "lists/tags.h"
+#include "search/subst.h"
 
 // Kinds a prefix may have.
 static constexpr std::array<std::uint32_t, 7> Prefix_kinds = {
@@ -49,20 +52,20 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'y', "y", CMD_y, K_LINES, K_NO | K_APPEND, 1, false, y_cmd},
     {'m', "m", CMD_m, K_LINES, K_LINE, 1, false, m_cmd},
     {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, o_cmd},
-    {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, nullptr},
+    {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, s_cmd},
     {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, nullptr},
     {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
     {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
     {'l', "l", CMD_l, 0, 0, 0, false, nullptr},
     {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, i_cmd},
     {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, I_cmd},
-    {'b', "b", CMD_b, 0, K_OPT | K_NO, 1, false, nullptr},
+    {'b', "b", CMD_b, 0, K_OPT | K_NO, 1, false, b_cmd},
     {'=', "=", CMD_mark, 0, K_MARK, 1, false, mark_cmd},
     {'u', "u", CMD_u, K_CHARS, K_STR, 1, false, u_cmd},
     {'L', "L", CMD_L, 0, K_FILE | K_PAT, 2, false, nullptr},
     {'f', "f", CMD_f, K_CHARS, K_LINES | K_STR, 2, false, f_cmd},
     {'O', "O", CMD_O, K_COLM, K_CHARS, 2, false, O_cmd},
-    {'M', "M", CMD_M, 0, K_MACDEF, 256, false, nullptr},
+    {'M', "M", CMD_M, 0, K_MACDEF, 256, false, macro_cmd},
     {'q', "q", CMD_q, 0, 0, 0, true, quit_pass},
     {'Q', "Q", CMD_Q, 0, 0, 0, true, quit_pass},
     // wq: written like w, then quit; only an option may follow.

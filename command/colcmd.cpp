@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "screen/editloop.h"
 #include "screen/message.h"
 #include "screen/render.h"
+#include "search/subst.h"
 #include "store/linestore.h"
 #include "store/lines.h"
 
@@ -60,11 +62,11 @@ static int x_row(std::string_view piece, bool first);
 static int i_line(int col, const char *expr, int csr, std::string_view text, std::int32_t id, int n, Tally &tl);
 static int f_line(int csr, std::string_view str, std::int32_t id, int n, Tally &tl);
 static std::string fill_text(std::string_view str, int w, int col);
-static std::string replacement(std::string_view str, std::string_view cut);
 static int block_put(Cmd_env &env, bool over);
 static int put_row(const std::string &row, std::int32_t id, int n, int col, const char *expr, int blk, bool over);
 static int paste_plan(std::string_view target, int pos, const std::vector<std::string> &rows, bool exists, int mode,
                       PastePlan &plan);
+static int reserve_plan(const PastePlan &plan);
 static int paste_apply(int line, std::int32_t id, const PastePlan &plan, std::vector<std::int32_t> &ids);
 static std::int32_t begin_lines(const char *msg, bool note, int &first, int &last);
 static int take_string(std::string &text, int unesc, const char *no_slash, const char *bad);
@@ -254,7 +256,10 @@ static int x_line(int csr, std::int32_t id, int n, bool first, Tally &tl)
     set_buf_info(BUF_COMMON, 0, get_cutlen(t, s, e), BLK_FROM_X);
     bool after_mark = s > 0 && t[static_cast<std::size_t>(s - 1)] == DISP_MARK;
     t.erase(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1));
-    update_data(id, t);
+    if (update_data(id, t) < 0) {
+        tl.stopped = true;
+        return -1;
+    }
     if (tl.changed++ == 0) {
         tl.first = n;
         tl.pos = f0;
@@ -343,9 +348,8 @@ static int i_line(int col, const char *expr, int csr, std::string_view text, std
         return -1;
     }
     int p = insert_at(t, pos, text);
-    if (p < 0)
+    if (p < 0 || update_data(id, t) < 0)  // a full store leaves the line as it was
         return -1;
-    update_data(id, t);
     if (tl.changed++ == 0) {
         tl.first = n;
         tl.pos = p;
@@ -363,11 +367,10 @@ int col_insert(int line, int pos, std::string_view text, int mode)
         return program_error();
     std::string old = t;
     int p = insert_at(t, std::max(pos, 0), text);
-    if (p < 0)
+    if (p < 0 || update_data(id, t) < 0)  // a full store leaves the line as it was
         return -1;
     if (mode == LC_TYPED)
         note_one(line, id, old);
-    update_data(id, t);
     show_line(line);
     set_csr(mode == LC_TYPED ? p : pos);
     return 0;
@@ -396,13 +399,14 @@ int u_cmd(Cmd_env &env)
     tabsp_to_sp(t, s, e);
     std::string cut = t.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1));
     drop_markers(cut);
-    t.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1), replacement(str, cut));
+    t.replace(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s + 1), subst_build(str, cut));
     if (!fits(t)) {
         errmsg("too long data found ");
         return -1;
     }
+    if (update_data(id, t) < 0)  // a full store leaves the line as it was
+        return -1;
     note_one(n, id, old);
-    update_data(id, t);
     Cmd.fill_pos = s;
     show_line(n);
     set_csr(s);
@@ -465,7 +469,10 @@ static int f_line(int csr, std::string_view str, std::int32_t id, int n, Tally &
         tl.stopped = true;
         return -1;
     }
-    update_data(id, t);
+    if (update_data(id, t) < 0) {
+        tl.stopped = true;
+        return -1;
+    }
     Cmd.fill_pos = s;
     if (tl.changed++ == 0) {
         tl.first = n;
@@ -507,27 +514,6 @@ static std::string fill_text(std::string_view str, int w, int col)
         } else {
             out += str[k++];
             ++width;
-        }
-    }
-    return out;
-}
-
-// The replacement of u: "\%" is the cut text, two backslashes are one, everything else as written.
-static std::string replacement(std::string_view str, std::string_view cut)
-{
-    std::string out;
-    for (std::size_t i = 0; i < str.size();) {
-        if (is_dbl_char(str, i)) {
-            out.append(str.substr(i, 2));
-            i += 2;
-        } else if (str[i] == '\\' && i + 1 < str.size() && (str[i + 1] == '%' || str[i + 1] == '\\')) {
-            if (str[i + 1] == '%')
-                out.append(cut);
-            else
-                out += '\\';
-            i += 2;
-        } else {
-            out += str[i++];
         }
     }
     return out;
@@ -636,8 +622,7 @@ static int put_row(const std::string &row, std::int32_t id, int n, int col, cons
     }
     if (insert_at(t, pos, part) < 0)
         return -1;
-    update_data(id, t);
-    return 0;
+    return update_data(id, t) < 0 ? -1 : 0;
 }
 
 // ---- Block paste -------------------------------------------------------------
@@ -689,7 +674,7 @@ int blk_paste(int line, int pos, int no, int mode)
     if (is_Kanji(t, pos) == -1)
         --pos;
     PastePlan plan;
-    if (paste_plan(t, pos, rows, id >= 0, mode, plan) < 0)
+    if (paste_plan(t, pos, rows, id >= 0, mode, plan) < 0 || reserve_plan(plan) < 0)
         return -1;
     std::vector<std::int32_t> ids;
     if (paste_apply(line, id, plan, ids) < 0)
@@ -766,6 +751,16 @@ static int paste_plan(std::string_view target, int pos, const std::vector<std::s
         return -1;
     }
     return 0;
+}
+
+// Makes sure the store takes the planned lines before the first is written (a
+// joined first line counted whole); 0, or -1 after "buffer overflowed ".
+static int reserve_plan(const PastePlan &plan)
+{
+    std::int64_t need = 0;
+    for (const std::string &l : plan.lines)
+        need += bf_chunks(l.size());
+    return edit_reserve(static_cast<std::int32_t>(std::min<std::int64_t>(need, INT32_MAX)));
 }
 
 // Writes the planned lines: the joined first one over line id, the others inserted

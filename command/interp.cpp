@@ -9,6 +9,7 @@
 
 #include "codes/sjis.h"
 #include "command/colexpr.h"
+#include "command/macro.h"
 #include "command/marks.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
@@ -32,7 +33,7 @@ struct Recog {
     bool newform;        // n made from new
 };
 
-static int run_line(std::string_view text, Cmd_env &env);
+static int run_line(std::string_view text, Cmd_env &env, int rerun);
 static int word_command(Cmd_env &env, bool &done);
 static int recognise(Recog &r, const Cmd_env &env);
 static void separate();
@@ -79,7 +80,7 @@ int cmd_redo(Cmd_env &env)
 int cmd_run(std::string_view text, Cmd_env &env, int rerun)
 {
     cmd_clear();  // no flags or expressions of an earlier line survive a refusal
-    int rc = run_line(text, env);
+    int rc = run_line(text, env, rerun);
     if (rc == -1 && rerun == 0)
         Cmd.last[0] = '\0';  // DO must not repeat a failed command
     return rc;
@@ -137,17 +138,29 @@ int cmd_parse(std::string_view text, const Cmd_env &env, const Cmd_row *&row)
 }
 
 // Runs one line (steps after reading); the result of cmd_run.
-static int run_line(std::string_view text, Cmd_env &env)
+static int run_line(std::string_view text, Cmd_env &env, int rerun)
 {
     Line.assign(text.substr(static_cast<std::size_t>(skip_blank(text, 0))));
     if (Line.empty())
         return 0;
+    if (!rerun) {
+        // A macro's expansion is what runs, and what DO runs again.
+        std::string expanded;
+        int m = set_macdata(Line, expanded);
+        if (m == -1)
+            return -1;
+        if (m == 0) {
+            cmd_set(Cmd.last, expanded);
+            Line = expanded;
+        }
+    }
+    const std::string line = Line;  // cmd_parse starts again from the text
     bool done = false;
     int rc = word_command(env, done);
     if (done)
         return rc;
     const Cmd_row *row = nullptr;
-    rc = cmd_parse(text, env, row);
+    rc = cmd_parse(line, env, row);
     return rc <= 0 ? rc : dispatch(*row, env);
 }
 

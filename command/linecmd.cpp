@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <string>
@@ -56,6 +57,7 @@ static int bad_first(int first);
 static std::int32_t line_id(int n);
 static std::int32_t after_id(int n);
 static int insert_records(int target, int no, std::int32_t &first_id, bool &cut);
+static int reserve_records(int no, std::int32_t gone);
 static int paste_retrieve(int target);
 static void resave_note(std::uint32_t cmd, int line1, int line2);
 static int buf_number(int no);
@@ -67,7 +69,7 @@ static void replace_view(int target, int old_rows, int k, std::int32_t id, std::
 static int r_check(int from, int to, std::string_view code, std::string_view name0, ReadFile &f);
 static int r_skip(ReadFile &f, int from);
 static int r_insert(ReadFile &f, int at, int to);
-static int r_take(ReadFile &f, std::string_view line, std::string &conv, std::string_view &text);
+static int r_take(ReadFile &f, std::string_view line, int lines, std::string &conv, std::string_view &text);
 static int text_fault(std::string_view s);
 
 static int row_of_line(int n);
@@ -302,6 +304,9 @@ std::int32_t replace_line(int first, int last, int target, int mode, std::span<c
     int k = row0 >= 0 && Csr_line >= row0 && Csr_line < LINF_SIZE && Linf[Csr_line].id == tid ? Linf[Csr_line].row : -1;
     if (yank_lines(first, last, 0, 0, LC_INNER) < 0)
         return -1;
+    // The store must take the new lines before the old one goes.
+    if (reserve_records(BUF_COMMON, tid) < 0)
+        return -1;
     if (mode != LC_INNER)
         resave_set_text(old.data());
     if (del_lines(target, target, LC_INNER) < 0)
@@ -455,15 +460,14 @@ static std::int32_t after_id(int n)
 
 std::int32_t ins_line(std::int32_t after, std::string_view text, int n)
 {
-    std::int32_t before = after == BF_FIRSTLINE ? bf_head : bf_getno(after, 1);
+    const std::int32_t used = bf_nchunk - bf_nfree;
     std::int32_t id = insert_data(after, text, n);
     if (id >= 0) {
         Total_lines++;
         return id;
     }
-    std::int32_t now = after == BF_FIRSTLINE ? bf_head : bf_getno(after, 1);
-    if (now != before && now >= 0)
-        Total_lines++;  // stored, only the journal record is missing
+    if (bf_nchunk - bf_nfree != used)
+        Total_lines++;  // stored (it took chunks), only the journal record is missing
     return -1;
 }
 
@@ -476,7 +480,9 @@ static int insert_records(int target, int no, std::int32_t &first_id, bool &cut)
     std::int32_t after = after_id(target);
     if (after == -1)
         return program_error();
-    std::array<char, BUF_LINE_SIZE> rec;
+    if (reserve_records(no, -1) < 0)
+        return -1;
+    std::string_view rec;
     int n = 0;
     for (int rc = get_buff(no, rec, 0, 0); rc == 0; rc = get_buff(no, rec, 1, 0)) {
         if (Total_lines >= LINES_MAX) {
@@ -484,7 +490,7 @@ static int insert_records(int target, int no, std::int32_t &first_id, bool &cut)
             cut = true;
             break;
         }
-        std::int32_t id = ins_line(after, rec.data(), target + n);
+        std::int32_t id = ins_line(after, rec.substr(0, BUF_LINE_MAX), target + n);
         if (id < 0) {
             cut = true;
             break;
@@ -496,6 +502,20 @@ static int insert_records(int target, int no, std::int32_t &first_id, bool &cut)
     return n;
 }
 
+// Makes sure the store takes the records of buffer no that a paste inserts (as
+// many as the line limit leaves room for), when line gone (-1: none) is deleted
+// first and leaves its room; 0, or -1 after the message.
+static int reserve_records(int no, std::int32_t gone)
+{
+    std::array<char, LINE_SIZE> text;
+    const std::int32_t gone_len = gone < 0 ? -1 : bf_getcmd(gone, text);
+    const int room = LINES_MAX - Total_lines + (gone_len < 0 ? 0 : 1);
+    std::int64_t need = buf_sum(no, std::min(Buf_cnt.at(static_cast<std::size_t>(no)), room), bf_chunks);
+    if (gone_len >= 0)
+        need -= bf_chunks(static_cast<std::size_t>(gone_len));
+    return need <= 0 ? 0 : edit_reserve(static_cast<std::int32_t>(std::min<std::int64_t>(need, INT32_MAX)));
+}
+
 // RETRIEVE of a line deleted by the screen editor: Resave's old text goes back as
 // line target, after the line whose id Resave holds; 1, or -1 after a message.
 static int paste_retrieve(int target)
@@ -504,6 +524,8 @@ static int paste_retrieve(int target)
         errmsg("total lines exceed max.");
         return -1;
     }
+    if (edit_reserve(bf_chunks(std::strlen(Resave.text.data()))) < 0)
+        return -1;
     std::int32_t id = ins_line(Resave.id, Resave.text.data(), target);
     if (id < 0)
         return -1;
@@ -550,6 +572,8 @@ static int move_run(int first, int last, int target)
     if (n < 0 || del_lines(first, last, LC_INNER) < 0)
         return -1;
     int ins = first < target ? target - n : target;
+    // The lines deleted have left the room their copies take: the paste's
+    // reservation cannot refuse.
     std::int32_t id = -1;
     bool cut = false;
     if (insert_records(ins, BUF_COMMON, id, cut) < 0 || cut)
@@ -640,14 +664,18 @@ static int r_skip(ReadFile &f, int from)
 }
 
 // Inserts the lines up to line `to` of the file before line at, stopping at the
-// first one that cannot be taken (f.stop says why); the lines inserted.
+// first one that cannot be taken (f.stop says why); the lines inserted, or -1
+// after a message when the store cannot take them (nothing is inserted then).
 static int r_insert(ReadFile &f, int at, int to)
 {
     std::int32_t after = after_id(at);
     if (after == -1)
         return program_error();
+    // The lines are taken first, so that the store is sized for all of them
+    // before the first goes in.
+    std::vector<std::string> lines;
     std::string conv;
-    int n = 0;
+    std::int64_t chunks = 0;
     int eol = 0;
     while (f.no < to) {
         auto line = fgets2(f.no == 0, f.fp, f.name, 0, eol, f.stop);
@@ -655,8 +683,15 @@ static int r_insert(ReadFile &f, int at, int to)
             break;  // the end of the file, or the reader's message in f.stop
         f.no++;
         std::string_view text;
-        if (r_take(f, *line, conv, text) < 0)
+        if (r_take(f, *line, Total_lines + static_cast<int>(lines.size()), conv, text) < 0)
             break;
+        lines.emplace_back(text);
+        chunks += bf_chunks(text.size());
+    }
+    if (!lines.empty() && edit_reserve(static_cast<std::int32_t>(std::min<std::int64_t>(chunks, INT32_MAX))) < 0)
+        return -1;
+    int n = 0;
+    for (const std::string &text : lines) {
         std::int32_t id = ins_line(after, text, at + n);
         if (id < 0) {
             f.stop = "program error";
@@ -668,8 +703,9 @@ static int r_insert(ReadFile &f, int at, int to)
     return n;
 }
 
-// Tests and converts one line read; 0 with the text to insert, or -1 with f.stop set.
-static int r_take(ReadFile &f, std::string_view line, std::string &conv, std::string_view &text)
+// Tests and converts one line read, to become line lines + 1 of the text; 0 with the
+// text to insert, or -1 with f.stop set.
+static int r_take(ReadFile &f, std::string_view line, int lines, std::string &conv, std::string_view &text)
 {
     auto too_long = [&](std::string_view t) {
         std::string s(t);
@@ -697,7 +733,7 @@ static int r_take(ReadFile &f, std::string_view line, std::string &conv, std::st
         f.stop = msgf("x'%02x': no text code at the line %d of \"%.100s\f", b, f.no, f.name.c_str());
         return -1;
     }
-    if (Total_lines >= LINES_MAX) {
+    if (lines >= LINES_MAX) {
         f.stop = "total lines exceed max.";
         return -1;
     }

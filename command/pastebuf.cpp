@@ -1,19 +1,25 @@
 // Paste buffers: one list of records per buffer number, so that record k of a
 // buffer is found by index and a sequential read costs O(1) per record; a shared
-// count enforces the limit of records across all buffers.
+// count enforces the limit of records across all buffers. The texts of a buffer
+// lie one after another in blocks of its own that never move: records are only
+// added to a buffer or dropped with all of it, so a record costs its bytes and
+// an index entry, and a whole-file yank asks the system for memory seldom.
 #include "command/pastebuf.h"
 
 #include "codes/sjis.h"
+#include "host/memory.h"
 #include "store/linestore.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 // ---- Globals ----------------------------------------------------------------
 
@@ -25,6 +31,8 @@ int past_kind = PAST_EMPTY;
 int past_flags = 0;
 // The last-change record.
 LastChange Resave{};
+// Records the store may hold.
+int Buf_record_limit = BUF_RECORD_MAX;
 // Failure reason of the last add. The line-form module reports its failed
 // expansions here too; the definition is weak so that its own prevails.
 [[gnu::weak]] int32_t Err_cd = 0;
@@ -42,9 +50,52 @@ struct BlockInfo {
 
 }  // namespace
 
-// Records of each buffer; record k (from 1) is element k - 1. A deque keeps
-// the address of every record's text while later records are added.
-static std::array<std::deque<std::string>, BUF_COUNT> Records;
+// The texts of one buffer's records, each ended by a NUL, in blocks that stay
+// where they are until the buffer is dropped.
+class Texts {
+public:
+    // A copy of text (its NUL added) in the blocks; may throw std::bad_alloc.
+    std::string_view keep(std::string_view text)
+    {
+        const std::size_t n = text.size() + 1;
+        char *p;
+        if (n > BLOCK_MAX / 4) {
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(n));  // a long text has its own
+            p = blocks_.back().get();
+        } else {
+            if (n > left_) {
+                const std::size_t size = std::max(n, std::min(BLOCK_MAX, std::max(BLOCK_MIN, 2 * last_)));
+                blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+                at_ = blocks_.back().get();
+                left_ = last_ = size;
+                // A buffer that has come to big blocks (a whole-file yank) has its
+                // heap growth made ready at once, not page by page; small buffers
+                // leave the heap's spare top alone.
+                if (size >= BLOCK_MAX)
+                    mem_prepare();
+            }
+            p = at_;
+            at_ += n;
+            left_ -= n;
+        }
+        std::memcpy(p, text.data(), text.size());
+        p[text.size()] = '\0';
+        return std::string_view(p, text.size());
+    }
+
+private:
+    static constexpr std::size_t BLOCK_MIN = 1024;       // the first block of a buffer
+    static constexpr std::size_t BLOCK_MAX = 64 * 1024;  // blocks grow twice as big up to this
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char *at_ = nullptr;    // free part of the current block
+    std::size_t left_ = 0;
+    std::size_t last_ = 0;  // size of the current block
+};
+
+// Records of each buffer; record k (from 1) is element k - 1, a view of its text.
+static std::array<std::deque<std::string_view>, BUF_COUNT> Records;
+// The texts of each buffer's records.
+static std::array<Texts, BUF_COUNT> Record_texts;
 // Tag-buffer records by the text before their first ";" (keys not starting
 // with a blank only, as a key looked up never does): index in Records[BUF_TAGS].
 static std::unordered_map<std::string, std::size_t> Tag_index;
@@ -56,13 +107,13 @@ static int32_t Read_pos = 1;
 static std::array<BlockInfo, BUF_COUNT> Block_info{};
 
 static bool valid_no(int no);
-static std::string stored_copy(std::string_view text);
+static std::string_view stored_copy(std::string_view text, std::string &work);
 static std::size_t blank_len(std::string_view s);
 static std::optional<std::string_view> tag_key(std::string_view text);
 static std::optional<std::string_view> index_key(std::string_view text);
-static const char *append_record(int no, std::string &&text);
-static const char *put_tag(std::string &&text);
-static const std::string *find_record(int no, int mode, int n, int32_t &seq);
+static const char *append_record(int no, std::string_view text);
+static const char *put_tag(std::string_view text);
+static const std::string_view *find_record(int no, int mode, int n, int32_t &seq);
 
 static int check_counts();
 static int check_tags();
@@ -81,7 +132,9 @@ int buff_init(int free_flag)
 {
     (void)free_flag;  // the containers free their records either way
     for (auto &r : Records)
-        r = std::deque<std::string>();
+        r = std::deque<std::string_view>();
+    for (auto &t : Record_texts)
+        t = Texts();
     Tag_index = std::unordered_map<std::string, std::size_t>();
     Buf_cnt.fill(0);
     Record_total = 0;
@@ -100,8 +153,9 @@ const char *put_buff(int no, std::string_view text)
     }
     const char *p = nullptr;
     try {
-        std::string copy = stored_copy(text);
-        p = no == BUF_TAGS ? put_tag(std::move(copy)) : append_record(no, std::move(copy));
+        std::string work;
+        std::string_view copy = stored_copy(text, work);
+        p = no == BUF_TAGS ? put_tag(copy) : append_record(no, copy);
     } catch (const std::bad_alloc &) {
         Err_cd = -1;
         p = nullptr;
@@ -123,32 +177,48 @@ const char *put_buff2(int no, int32_t id)
 
 int get_buff(int no, std::span<char> dest, int mode, int n)
 {
-    if (mode == -1)
-        return Read_pos;
-    int32_t seq = 0;
-    const std::string *rec = find_record(no, mode, n, seq);
-    if (rec == nullptr)
-        return -2;
-    if (!dest.empty()) {
-        std::size_t len = std::min(rec->size(), dest.size() - 1);
-        std::memcpy(dest.data(), rec->data(), len);
+    std::string_view rec;
+    const int rc = get_buff(no, rec, mode, n);
+    if (rc == 0 && mode != -1 && !dest.empty()) {
+        std::size_t len = std::min(rec.size(), dest.size() - 1);
+        std::memcpy(dest.data(), rec.data(), len);
         dest[len] = '\0';
     }
-    Read_pos = seq + 1;
-    return 0;
+    return rc;
 }
 
 int get_buff(int no, std::string &dest, int mode, int n)
 {
+    std::string_view rec;
+    const int rc = get_buff(no, rec, mode, n);
+    if (rc == 0 && mode != -1)
+        dest = rec;
+    return rc;
+}
+
+int get_buff(int no, std::string_view &dest, int mode, int n)
+{
     if (mode == -1)
         return Read_pos;
     int32_t seq = 0;
-    const std::string *rec = find_record(no, mode, n, seq);
+    const std::string_view *rec = find_record(no, mode, n, seq);
     if (rec == nullptr)
         return -2;
     dest = *rec;
     Read_pos = seq + 1;
     return 0;
+}
+
+std::int64_t buf_sum(int no, int n, std::int32_t (*size)(std::size_t length))
+{
+    if (!valid_no(no))
+        return 0;
+    const auto &recs = Records.at(no);
+    const std::size_t k = std::min(recs.size(), static_cast<std::size_t>(std::max(n, 0)));
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < k; i++)
+        sum += size(recs[i].size());
+    return sum;
 }
 
 int del_buff(int no)
@@ -157,7 +227,8 @@ int del_buff(int no)
         return -1;
     auto &recs = Records.at(no);
     Record_total -= static_cast<int>(recs.size());
-    recs = std::deque<std::string>();
+    recs = std::deque<std::string_view>();
+    Record_texts.at(no) = Texts();
     if (no == BUF_TAGS)
         Tag_index.clear();
     Buf_cnt.at(no) = 0;
@@ -208,16 +279,18 @@ static bool valid_no(int no)
     return no >= 0 && no < BUF_COUNT;
 }
 
-// The text as a record holds it: up to its first NUL, without 0x08 fillers.
-static std::string stored_copy(std::string_view text)
+// The text as a record holds it: up to its first NUL, without 0x08 fillers (in
+// work when there are any to leave out).
+static std::string_view stored_copy(std::string_view text, std::string &work)
 {
     text = text.substr(0, text.find('\0'));
-    std::string copy;
-    copy.reserve(text.size());
+    if (text.find('\x08') == std::string_view::npos)
+        return text;
+    work.reserve(text.size());
     for (char c : text)
         if (c != '\x08')
-            copy.push_back(c);
-    return copy;
+            work.push_back(c);
+    return work;
 }
 
 // Length of the blanks (space, TAB, the double-byte space) that begin s.
@@ -265,21 +338,27 @@ static std::optional<std::string_view> index_key(std::string_view text)
 
 // Appends a record to buffer no; null with Err_cd -5 when the store is full.
 // May throw std::bad_alloc, leaving the store unchanged.
-static const char *append_record(int no, std::string &&text)
+static const char *append_record(int no, std::string_view text)
 {
-    if (Record_total >= BUF_RECORD_MAX) {
+    if (Record_total >= Buf_record_limit) {
         Err_cd = -5;
         return nullptr;
     }
     auto &recs = Records.at(no);
-    recs.push_back(std::move(text));
+    recs.push_back(std::string_view());  // room first: keeping the text cannot fail after it
+    try {
+        recs.back() = Record_texts.at(no).keep(text);
+    } catch (...) {
+        recs.pop_back();
+        throw;
+    }
     Buf_cnt.at(no)++;
     Record_total++;
-    return recs.back().c_str();
+    return recs.back().data();
 }
 
 // Adds a tag record, replacing the record of the same key when there is one.
-static const char *put_tag(std::string &&text)
+static const char *put_tag(std::string_view text)
 {
     auto key = tag_key(text);
     if (!key) {
@@ -290,11 +369,13 @@ static const char *put_tag(std::string &&text)
     auto it = Tag_index.find(std::string(*key));
     if (it != Tag_index.end()) {
         std::size_t i = it->second;
+        // The old text stays in the blocks until the buffer is dropped.
+        std::string_view kept = Record_texts.at(BUF_TAGS).keep(text);
         // The new text keeps the key's index entry only when it has no leading blanks.
-        if (!index_key(text))
+        if (!index_key(kept))
             Tag_index.erase(it);
-        tags.at(i) = std::move(text);
-        return tags.at(i).c_str();
+        tags.at(i) = kept;
+        return kept.data();
     }
     auto own = index_key(text);
     std::optional<decltype(it)> entry;
@@ -302,7 +383,7 @@ static const char *put_tag(std::string &&text)
         entry = Tag_index.emplace(std::string(*own), tags.size()).first;
     const char *p = nullptr;
     try {
-        p = append_record(BUF_TAGS, std::move(text));
+        p = append_record(BUF_TAGS, text);
     } catch (...) {
         if (entry)
             Tag_index.erase(*entry);
@@ -314,7 +395,7 @@ static const char *put_tag(std::string &&text)
 }
 
 // The record a read in this mode looks for, and its sequence number; null when missing.
-static const std::string *find_record(int no, int mode, int n, int32_t &seq)
+static const std::string_view *find_record(int no, int mode, int n, int32_t &seq)
 {
     seq = mode == 0 ? 1 : mode == 2 ? n : Read_pos;
     if (!valid_no(no))
@@ -334,7 +415,7 @@ static int check_counts()
             return -1;
         total += Buf_cnt.at(no);
     }
-    return total == Record_total && total <= BUF_RECORD_MAX ? 0 : -1;
+    return total == Record_total && total <= Buf_record_limit ? 0 : -1;
 }
 
 // Every findable tag record is indexed under its key, and nothing else is.

@@ -10,8 +10,10 @@
 
 // Buffer numbers 0 to 34; 0 typed by the user means the common buffer.
 constexpr int BUF_COUNT = 35;
-// Records held by all buffers together.
-constexpr int BUF_RECORD_MAX = 65536;
+// Records held by all buffers together: room for the whole-line buffers (1 to 20 and
+// the common buffer) and the last-change buffer's pairs all holding the longest text
+// (99,999 lines) at once. The records themselves are taken as they are added.
+constexpr int BUF_RECORD_MAX = 1 << 22;
 // Longest line the buffers are sized for, and the room a read of a line needs.
 constexpr int BUF_LINE_MAX = 1568;
 constexpr int BUF_LINE_SIZE = BUF_LINE_MAX + 1;
@@ -65,6 +67,8 @@ extern int past_kind;
 extern int past_flags;
 // The last-change record.
 extern LastChange Resave;
+// Records the store may hold: BUF_RECORD_MAX; tests lower it to fill the store quickly.
+extern int Buf_record_limit;
 // Reason of the last failed add: -1 no memory or invalid key, -5 store full.
 extern int32_t Err_cd;
 
@@ -78,6 +82,11 @@ const char *put_buff2(int no, int32_t id);
 int get_buff(int no, std::span<char> dest, int mode, int n);
 // As above, into a string (for records of any length).
 int get_buff(int no, std::string &dest, int mode, int n);
+// As above, as a view of the stored text itself (NUL-terminated, valid until the buffer is dropped).
+int get_buff(int no, std::string_view &dest, int mode, int n);
+// The sum of size(length) over the first n records of buffer no (fewer when it has fewer), in order;
+// for sizing in advance what pasting them needs.
+std::int64_t buf_sum(int no, int n, std::int32_t (*size)(std::size_t length));
 // Drops every record of buffer no and sets its count to 0; returns 0 (-1 for an invalid number).
 int del_buff(int no);
 // Records the block description of buffer no (origin kept for the common buffer only); -1 for an invalid number.

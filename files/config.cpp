@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "codes/sjis.h"
+#include "command/macro.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "screen/keydef.h"
@@ -18,15 +19,11 @@ int Indent = 0;
 std::string Do_str;
 int Do_str_set = 0;
 int Tag_term = 0;
-std::vector<std::string> Macro_lines;
 
 // Longest REMOVE-DO string, in characters.
 static constexpr int DO_STR_LIMIT = 260;
-// Longest macro name.
-static constexpr std::size_t MACRO_NAME_MAX = 20;
 
 static bool is_blank(char c);
-static bool is_ascii_alpha(char c);
 static bool is_ascii_digit(char c);
 static bool is_hex_digit(char c);
 static std::string_view skip_blanks(std::string_view s);
@@ -44,7 +41,6 @@ static int hex_byte(std::string_view t, std::size_t i);
 static std::string decode_do(std::string_view t);
 static int data_line_check(std::size_t raw, const std::string &line, int lineno, std::string_view base);
 static int error_form_line(std::string_view s, const std::string &line, std::string_view base);
-static int macro_check(std::string_view text);
 
 std::size_t ini_getline(std::FILE *fp, std::string &line)
 {
@@ -108,7 +104,7 @@ int set_macro_data(std::FILE *fp, std::string_view base)
             return true;
         }
         std::string_view text = skip_blanks(line);
-        if (text.empty() || macro_check(text) == 0)
+        if (text.empty() || macdef_cmd(1, 0, text) == 0)
             return true;  // a blank line defines nothing
         if (refused++ == 0)
             errmsg(msgf("%d: \"%.120s\f: invalid macro definition in \"%.*s\f", lineno, line.c_str(),
@@ -141,18 +137,12 @@ void reset_config()
     Do_str.clear();
     Do_str_set = 0;
     ErrorDef = ErrorDef_rec{};
-    Macro_lines.clear();
 }
 
 // Blanks of the configuration file: space, TAB and the byte 0x07.
 static bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == 0x07;
-}
-
-static bool is_ascii_alpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 static bool is_ascii_digit(char c)
@@ -419,32 +409,5 @@ static int error_form_line(std::string_view s, const std::string &line, std::str
     } else if (starts_with(s, "Warning=")) {
         ErrorDef.warning = skip_blanks(s.substr(8)).substr(0, 31);
     }
-    return 0;
-}
-
-// A macro definition from the configuration: "name:command", the name an ASCII
-// letter and then letters, digits or '_' (2 to 20 in all, not "err" or "dif",
-// not defined before), blanks allowed before the ':', the command not empty.
-// Kept in Macro_lines: 0; refused: -1 (only a refused name has a message of its own).
-static int macro_check(std::string_view text)
-{
-    std::size_t n = 0;
-    while (n < text.size() && (is_ascii_alpha(text[n]) || is_ascii_digit(text[n]) || text[n] == '_'))
-        n++;
-    std::string name(text.substr(0, n));
-    std::string_view rest = skip_blanks(text.substr(n));
-    if (rest.empty() || rest[0] != ':')
-        return -1;
-    if (name == "err" || name == "dif" || name.size() > MACRO_NAME_MAX) {
-        errmsg(msgf("\"%.120s\f: invalid macro name ", name.c_str()));
-        return -1;
-    }
-    std::string_view command = skip_blanks(rest.substr(1));
-    if (name.size() < 2 || !is_ascii_alpha(name[0]) || command.empty())
-        return -1;
-    for (const std::string &m : Macro_lines)
-        if (m.substr(0, m.find(':')) == name)
-            return -1;
-    Macro_lines.push_back(name + ':' + std::string(command));
     return 0;
 }

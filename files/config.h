@@ -30,9 +30,6 @@ extern std::string Do_str;
 extern int Do_str_set;
 // The character that must follow a tag name in its line, 0 for none.
 extern int Tag_term;
-// Macro definitions read from [MacroDefinition] ("name:command"), in file order,
-// waiting to be handed to the macro store.
-extern std::vector<std::string> Macro_lines;
 
 // Reads the next line of fp into line, without its line feed (nor a carriage
 // return before it), cut to INI_LINE_MAX bytes; returns the bytes taken from the
@@ -43,7 +40,7 @@ int set_environment(std::FILE *fp, std::string_view base);
 // Clears ErrorDef and reads [ErrorDefinition] into it; 0, or -1 after a message
 // for every faulty line.
 int set_error_form(std::FILE *fp, std::string_view base);
-// Reads [MacroDefinition] into Macro_lines; 0, or -1 after a message for every
+// Reads [MacroDefinition] into the macro store (paste buffer 23); 0, or -1 after a message for every
 // refused definition.
 int set_macro_data(std::FILE *fp, std::string_view base);
 // Reads the sections of the configuration file at path, open as fp, in this order:

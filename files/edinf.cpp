@@ -29,6 +29,19 @@ std::string Keyfil;
 
 static void renumber();
 
+void edinf_reset()
+{
+    Edit_no = Edit_prev = -1;
+    Ed_file = "";
+    Total_lines = 0;
+    Write_inhibit = Modify_flag = 0;
+    Tab_len = Tab_len0 = 8;
+    Num_disp = 1;
+    DATA_POS = 8;
+    Colm_size = 72;
+    Pad_data = 0;
+}
+
 Edinf_rec *edinf_at(int n)
 {
     if (n < 0 || n >= File_cnt || n >= EDINF_SIZE)

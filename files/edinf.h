@@ -38,6 +38,8 @@ extern int Pad_data;
 // Path of the configuration file.
 extern std::string Keyfil;
 
+// Puts the current file's state and the layout back to their start values (free_edinf empties the table).
+void edinf_reset();
 // The record of file n; null when n is not a file number in use or its slot is empty.
 Edinf_rec *edinf_at(int n);
 // Makes file n current; -1 (nothing changed) when n is not a valid file number.

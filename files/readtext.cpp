@@ -155,7 +155,10 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     std::string_view line = seg;
     std::size_t used = seg.size();
     if (cr != std::string_view::npos) {
-        if (cr + 1 < seg.size() && seg[cr + 1] == '\r') {
+        // CRs before a CR LF are a damaged line end; other CRs in a row end empty
+        // lines (a file with lone CR line ends is written so).
+        std::size_t run = seg.find_first_not_of('\r', cr);
+        if (run != std::string_view::npos && run > cr + 1 && seg[run] == '\n') {
             std::string text(seg.substr(0, lf == std::string_view::npos ? seg.size() : lf));
             msg = msgf("\"%s\f: illegal line found: \"%s\f", std::string(name).c_str(), text.c_str());
             return std::nullopt;
@@ -170,8 +173,7 @@ std::optional<std::string_view> fgets2(int reset, std::FILE *fp, std::string_vie
     }
     Rd_pos += used;
 
-    // An empty text before a lone CR can only start a physical line.
-    if ((line.empty() && eol == EOL_CR) || (!line.empty() && line.front() == '\0')) {
+    if (!line.empty() && line.front() == '\0') {
         msg = msgf("\"%s\f: null line found! ", std::string(name).c_str());
         return std::nullopt;
     }
@@ -429,6 +431,17 @@ static int disp_len(std::string_view line)
     const int cols = Colm_size > 1 ? Colm_size : 72;
     int p = 0;
     for (std::size_t i = 0; i < line.size() && p < DISP_LINE_MAX; i++) {
+        // Single-byte characters other than TAB take a column each: eight at a
+        // time while there are such runs.
+        for (std::uint64_t x; i + 8 <= line.size() && p + 8 < DISP_LINE_MAX; i += 8, p += 8) {
+            constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+            std::memcpy(&x, line.data() + i, 8);
+            const std::uint64_t tabs = x ^ (ones * '\t');
+            if ((x & highs) != 0 || ((tabs - ones) & ~tabs & highs) != 0)
+                break;
+        }
+        if (i >= line.size())
+            break;
         if (is_dbl_char(line, i)) {
             if (p % cols == cols - 1)
                 p++;

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #ifndef MADV_POPULATE_WRITE
@@ -61,7 +62,7 @@ void mem_prepare()
     Heap_ready = top;
 }
 
-void *mem_chunk(std::size_t n)
+void *mem_chunk(std::size_t n, bool huge)
 {
     // Twice the size is mapped and cut down to an aligned stretch; its pages are
     // zero and taken from the system only when first touched.
@@ -76,6 +77,39 @@ void *mem_chunk(std::size_t n)
     std::uintptr_t end = start + n, mend = a + span;
     if (mend > end)
         munmap(reinterpret_cast<void *>(end), mend - end);
-    madvise(reinterpret_cast<void *>(start), n, MADV_HUGEPAGE);
+    if (huge)
+        madvise(reinterpret_cast<void *>(start), n, MADV_HUGEPAGE);
     return reinterpret_cast<void *>(start);
+}
+
+void mem_ready(void *p, std::size_t n)
+{
+    auto a = reinterpret_cast<std::uintptr_t>(p);
+    std::uintptr_t pa = a & ~(PAGE - 1), pb = (a + n + PAGE - 1) & ~(PAGE - 1);
+    if (pa < pb)
+        madvise(reinterpret_cast<void *>(pa), pb - pa, MADV_POPULATE_WRITE);
+}
+
+void *mem_reserve(std::size_t n)
+{
+    // Without access the stretch costs the system nothing until it is committed.
+    void *m = mmap(nullptr, n, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return m == MAP_FAILED ? nullptr : m;
+}
+
+int mem_commit(void *base, std::size_t from, std::size_t to)
+{
+    from = (from + PAGE - 1) & ~(PAGE - 1);
+    to = (to + PAGE - 1) & ~(PAGE - 1);
+    if (from >= to)
+        return 0;
+    char *a = static_cast<char *>(base) + from;
+    if (mprotect(a, to - from, PROT_READ | PROT_WRITE) != 0)
+        return -1;
+    // Faulted in with one call; a kernel without the call faults them one by one.
+    if (madvise(a, to - from, MADV_POPULATE_WRITE) != 0 && errno != EINVAL) {
+        mprotect(a, to - from, PROT_NONE);
+        return -1;
+    }
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include "search/wild.h"
 #include "store/mem.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct Content {
 };
 
 static std::string_view upto_nul(std::string_view s);
+static uint16_t hash_of(std::string_view s);
 static void set_data(const Name_info *rec);
 static Name_info *new_record();
 static Name_info *tail_of(Name_info *rec);
@@ -62,25 +64,7 @@ uint16_t name_hash(const char *s)
 
 uint16_t name_hash(std::string_view s)
 {
-    s = upto_nul(s);
-    uint16_t h = 0;
-    unsigned k = 1;
-    for (std::size_t i = 0; i < s.size();) {
-        if (is_dbl_lenient(s, i)) {
-            h = static_cast<uint16_t>(h + static_cast<unsigned char>(s[i]) * (k % 256));
-            ++k;
-            h = static_cast<uint16_t>(h + static_cast<unsigned char>(s[i + 1]) * (k % 256));
-            ++k;
-            i += 2;
-        } else {
-            const int b = static_cast<signed char>(s[i]);
-            const int v = b >= 'a' && b <= 'z' ? b - 32 : b;
-            h = static_cast<uint16_t>(h + v * static_cast<int>(k % 256));
-            ++k;
-            ++i;
-        }
-    }
-    return h;
+    return hash_of(upto_nul(s));
 }
 
 void name_init(Name_info *head)
@@ -265,6 +249,37 @@ static std::string_view upto_nul(std::string_view s)
     return n == std::string_view::npos ? s : s.substr(0, n);
 }
 
+// What a single byte adds to a name's hash, times its place: an ASCII lower-case
+// letter counts as its upper case, any other byte as a signed char.
+static constexpr std::array<int8_t, 256> Hash_value = [] {
+    std::array<int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = static_cast<int8_t>(c >= 'a' && c <= 'z' ? c - 32 : static_cast<signed char>(c));
+    return t;
+}();
+
+// name_hash of a text without NUL: byte k (from 1) adds its value times k mod 256,
+// a byte of a double-byte pair as it is, any other as Hash_value says; summed
+// modulo 2^16.
+static uint16_t hash_of(std::string_view s)
+{
+    unsigned h = 0, k = 1;
+    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
+    for (std::size_t i = 0; i < s.size(); ++k) {
+        const unsigned c = p[i];
+        if (c >= 0x81 && is_dbl_lenient(s, i)) {
+            h += c * (k % 256);
+            ++k;
+            h += p[i + 1] * (k % 256);
+            i += 2;
+        } else {
+            h += static_cast<unsigned>(Hash_value[c] * static_cast<int>(k % 256));
+            ++i;
+        }
+    }
+    return static_cast<uint16_t>(h);
+}
+
 static void set_data(const Name_info *rec)
 {
     g_nameData = rec->data2 > 0 ? rec->data2 : rec->data3;
@@ -288,7 +303,7 @@ static void fill(Name_info *rec, std::string_view name, char *value, int32_t dat
 {
     name = upto_nul(name);
     rec->name = setstr(name);
-    rec->hash = name_hash(name);
+    rec->hash = hash_of(name);
     rec->value = value;
     rec->data2 = data2;
     rec->data3 = data3;

@@ -82,6 +82,14 @@ int gotoline(int number, int mode, int draw)
     return goto_far(number, draw);
 }
 
+int redraw_page()
+{
+    cls();
+    const Linf_rec top = Linf[0];
+    layout(top.flags & LINF_NOLINE ? -1 : top.id, Top_line, top.row, 0, Scr_size);
+    return 0;
+}
+
 // Rows of the screen's first line above the screen (0 when it starts on it).
 static int top_hidden()
 {
@@ -251,7 +259,7 @@ int csr_pos_disp()
 // The line after id, or -1.
 static std::int32_t next_id(std::int32_t id)
 {
-    if (id < 0 || id >= BF_MAXCHUNK)
+    if (id < 0 || id >= bf_nchunk)
         return -1;
     return bf_next[static_cast<std::size_t>(id)];
 }
@@ -259,7 +267,7 @@ static std::int32_t next_id(std::int32_t id)
 // The line before id, or -1.
 static std::int32_t prev_id(std::int32_t id)
 {
-    if (id < 0 || id >= BF_MAXCHUNK)
+    if (id < 0 || id >= bf_nchunk)
         return -1;
     return bf_prev[static_cast<std::size_t>(id)];
 }

@@ -12,6 +12,9 @@ extern int Rem_colm;
 // redraws around it, other modes may scroll; draw 0 rebuilds Linf without drawing.
 // Returns 0.
 int gotoline(int number, int mode, int draw);
+// Draws the page again as it stands (the same top line and top row), after the
+// screen was used for something else; 0.
+int redraw_page();
 // Moves the cursor n columns right, wrapping to the line's next row; 0.
 int csr_fwd(int n);
 // Moves the cursor n columns left, wrapping to the line's previous row; 0.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "codes/sjis.h"
+#include "command/history.h"
 #include "command/interp.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
@@ -61,6 +62,7 @@ static int key_command(int key);
 static int key_disp(int key);
 static int key_find(int key);
 static int find_input(int dir, std::string &buf);
+static int prompt_input(std::string_view prompt, std::string &buf, int endkey);
 static int find_load(int n);
 static void find_place(const Find_pos &out);
 static std::string input_view(std::string_view text, int width);
@@ -261,15 +263,19 @@ static int key_command(int)
     if ((Ins_mode & 0x7fff) == 1)
         Ins_mode = 0;
     Error_out = 0;
-    display(1 - DATA_POS, Scr_size, "command: ");
-    line_clr();
-    message2("");
-    std::array<char, 260> buf{};
+    std::string buf;
+    Hist_input hist;
     int r;
-    while ((r = getstr(buf, 10, 256, 2, COMMAND)) == PREV_PAGE || r == NEXT_PAGE || r == CSR_UP || r == CSR_DOWN) {
-        // The command history is browsed here once it exists.
+    while ((r = prompt_input("command: ", buf, COMMAND)) == PREV_PAGE || r == NEXT_PAGE || r == CSR_UP ||
+           r == CSR_DOWN) {
+        if (r == CSR_UP || r == CSR_DOWN)
+            buf = cmd_hist_browse(hist, r == CSR_UP);
     }
-    return after_command(r == 0 ? run_command(buf.data(), false) : STAY);
+    if (r == 0)
+        cmd_hist_accept(hist, buf);
+    else if (r == INPUT_CANCELLED)
+        cmd_hist_cancel();
+    return after_command(r == 0 ? run_command(buf, false) : STAY);
 }
 
 // What the loop does after a command line (answer from run_command): leaves for
@@ -314,11 +320,17 @@ static int key_find(int key)
     return GO_ON;
 }
 
-// The request prompt of direction dir with buf as its text; getstr's result, the text
-// handed back without the TAB fill bytes when getstr returns a key (edit form).
+// The request prompt of direction dir with buf as its text.
 static int find_input(int dir, std::string &buf)
 {
-    const std::string_view prompt = find_prompt(dir);
+    return prompt_input(find_prompt(dir), buf, dir ? FIND_BAK : FIND_FWD);
+}
+
+// Shows prompt on the message line with buf after it and reads the input after the
+// prompt (getstr, size 256, mode 2, end key endkey); getstr's result, with buf the
+// text, handed back without the TAB fill bytes also when getstr returns a key.
+static int prompt_input(std::string_view prompt, std::string &buf, int endkey)
+{
     display(1 - DATA_POS, Scr_size, prompt);
     line_clr();
     display(1 - DATA_POS + static_cast<int>(prompt.size()), Scr_size,
@@ -326,7 +338,7 @@ static int find_input(int dir, std::string &buf)
     message2("");
     std::array<char, FIND_REQ_MAX + 4> in{};
     std::copy_n(buf.begin(), std::min(buf.size(), static_cast<std::size_t>(FIND_REQ_MAX - 2)), in.begin());
-    const int rc = getstr(in, 12, FIND_REQ_MAX, 2, dir ? FIND_BAK : FIND_FWD);
+    const int rc = getstr(in, static_cast<int>(prompt.size()) + 1, FIND_REQ_MAX, 2, endkey);
     const std::string_view text(in.data(), strnlen(in.data(), in.size()));
     buf.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -315,12 +315,5 @@ static int line_rows(std::int32_t id)
 // The first bytes of s, at most max, without cutting a double-byte character.
 static std::string cut_chars(std::string_view s, std::size_t max)
 {
-    std::size_t n = 0;
-    while (n < s.size()) {
-        std::size_t w = is_dbl_char(s, n) ? 2 : 1;
-        if (n + w > max)
-            break;
-        n += w;
-    }
-    return std::string(s.substr(0, n));
+    return std::string(s.substr(0, whole_chars(s, max)));
 }

@@ -9,8 +9,10 @@
 
 #include "codes/sjis.h"
 #include "command/colexpr.h"
+#include "command/history.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "files/fatal.h"
 #include "screen/console.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
@@ -47,6 +49,16 @@ static std::size_t char_top_from(std::string_view line, int pos);
 static int read_range(const char *&p, int &line1, int &line2);
 static int colm_request_ok(std::string_view c);
 static int live_files();
+
+StopOnInterrupt::StopOnInterrupt()
+{
+    Reg_stop = [] { return poll_interrupt() != 0; };
+}
+
+StopOnInterrupt::~StopOnInterrupt()
+{
+    Reg_stop = nullptr;
+}
 
 const char *set_serstr(int flag, std::string_view text, std::string &buf, int &mode, int delim)
 {
@@ -151,10 +163,8 @@ int findstr_mng(int op, std::string &text)
     int to = Hist_cur;
     switch (op) {
     case 0:
-        if (put_buff(BUF_SERHIST, text) == nullptr) {
-            errmsg("buffer overflowed ");
+        if (hist_add(BUF_SERHIST, text) < 0)
             return -1;
-        }
         Hist_cur = Buf_cnt.at(BUF_SERHIST);
         return 0;
     case 4:

@@ -56,6 +56,15 @@ extern int Find_all_line;
 // Display column of the cursor where that walk began.
 extern int Find_all_colm;
 
+// While one lives (a search or a substitute walking the lines), a heavy regular
+// expression also asks between its start positions whether Ctrl-C was typed.
+struct StopOnInterrupt {
+    StopOnInterrupt();
+    ~StopOnInterrupt();
+    StopOnInterrupt(const StopOnInterrupt &) = delete;
+    StopOnInterrupt &operator=(const StopOnInterrupt &) = delete;
+};
+
 // Compiles text (up to delim, 0 = all of it) into buf and sets mode; flag 1 anchors a
 // wildcard pattern. The compiled pattern (inside buf), or null for an illegal regular expression.
 const char *set_serstr(int flag, std::string_view text, std::string &buf, int &mode, int delim = 0);

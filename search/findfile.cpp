@@ -20,15 +20,6 @@ namespace {
 // A stored line read from the line store, NUL-terminated.
 using LineBuf = std::array<char, BF_LINEMAX + 1>;
 
-// While a search walks the lines, a heavy regular expression also asks between
-// its start positions whether Ctrl-C was typed.
-struct StopOnInterrupt {
-    StopOnInterrupt() { Reg_stop = [] { return poll_interrupt() != 0; }; }
-    ~StopOnInterrupt() { Reg_stop = nullptr; }
-    StopOnInterrupt(const StopOnInterrupt &) = delete;
-    StopOnInterrupt &operator=(const StopOnInterrupt &) = delete;
-};
-
 // A pattern compiled for one search, with a byte string that every match contains
 // (empty when none is known), so that most lines are passed over at memory-search speed.
 struct Compiled {

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "files/edinf.h"
 #include "lists/names.h"
 #include "screen/message.h"
+#include "store/mem.h"
 #include "store/linestore.h"
 #include "store/lines.h"
 
@@ -29,30 +31,34 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
     if (Log_resave)
         return 0;
     Edinf_rec *r = edinf_at(n);
-    if (r == nullptr || r->log_name == nullptr) {
+    if (r == nullptr || r->log_name == nullptr || text.size() > static_cast<std::size_t>(LINE_SIZE)) {
         errmsg("cannot write LOG data ");
         return -1;
     }
-    // "type id text\n", built in place: a big paste writes one record per line.
-    std::array<char, LINE_SIZE + 32> value;
-    char *v = std::to_chars(value.data(), value.data() + 24, type).ptr;
-    *v++ = ' ';
-    v = std::to_chars(v, v + 16, id).ptr;
-    *v++ = ' ';
-    std::size_t room = static_cast<std::size_t>(value.data() + value.size() - 1 - v);
-    if (text.size() > room) {
-        errmsg("cannot write LOG data ");
-        return -1;
-    }
-    std::memcpy(v, text.data(), text.size());
-    v += text.size();
-    *v++ = '\n';
+    // "type id text\n", written once into the block the list keeps: a big paste
+    // writes one record per line.
+    char head[32];
+    char *h = std::to_chars(head, head + 12, type).ptr;
+    *h++ = ' ';
+    h = std::to_chars(h, h + 12, id).ptr;
+    *h++ = ' ';
+    const std::size_t hlen = static_cast<std::size_t>(h - head);
+    char *value = static_cast<char *>(getmem(hlen + text.size() + 2));
+    std::memcpy(value, head, hlen);
+    std::memcpy(value + hlen, text.data(), text.size());
+    value[hlen + text.size()] = '\n';
+    // The name "log_name.seq".
     r->log_seq++;
-    std::string name = std::string(r->log_name) + '.' + std::to_string(r->log_seq);
-    std::string_view val(value.data(), static_cast<std::size_t>(v - value.data()));
+    std::array<char, 64> name;
+    const std::size_t nlen = std::min(std::strlen(r->log_name), name.size() - 16);
+    std::memcpy(name.data(), r->log_name, nlen);
+    name[nlen] = '.';
+    char *e = std::to_chars(name.data() + nlen + 1, name.data() + name.size(), r->log_seq).ptr;
+    std::string_view nm(name.data(), static_cast<std::size_t>(e - name.data()));
     // Names are unique by construction: append at the list's tail without a search
     // (the append position is kept while no other list is appended to).
-    if (add_list2(&r->journal, name, val, 0, 0, 0) < 0 && add_list2(&r->journal, name, val, 0, 0, 1) < 0) {
+    if (add_list3(&r->journal, nm, value, 0, 0, 0) < 0 && add_list3(&r->journal, nm, value, 0, 0, 1) < 0) {
+        freeMem(value);
         errmsg("cannot write LOG data ");
         return -1;
     }

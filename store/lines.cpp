@@ -7,7 +7,6 @@
 #include "codes/sjis.h"
 #include "command/marks.h"
 #include "files/edinf.h"
-#include "files/fatal.h"
 #include "lists/errlist.h"
 #include "screen/console.h"
 #include "screen/message.h"
@@ -30,12 +29,14 @@ static std::size_t text_len(std::span<const char> s);
 static std::int32_t read_expanded(std::int32_t id, std::span<char> target);
 static int chunk_used(std::int32_t id);
 static int line_ok(std::int32_t id);
-static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len);
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::string_view &file,
+                      std::string_view &stored);
 static std::size_t reduce(std::string_view src, std::span<char> dst);
+static std::size_t plain_run(std::string_view s, std::size_t i);
 static void shift_anchors(int n, int d);
 static bool take_next(std::span<char> dst, std::int32_t &id);
 static void prog_error();
-[[noreturn]] static void store_failed();
+static int store_full();
 
 // ---- Form conversions ----
 
@@ -71,9 +72,7 @@ static std::size_t reduce(std::string_view src, std::span<char> dst)
     for (std::size_t i = 0; i < src.size() && src[i] != '\0' && q + 1 < dst.size();) {
         // Fill bytes (after a TAB or stray) and markers only shape the screen; the
         // plain stretches between them are copied whole.
-        std::size_t j = i;
-        while (j < src.size() && static_cast<unsigned char>(src[j]) > DISP_MARK)
-            ++j;
+        std::size_t j = plain_run(src, i);
         std::size_t n = std::min(j - i, dst.size() - 1 - q);
         std::memcpy(dst.data() + q, src.data() + i, n);
         q += n;
@@ -87,6 +86,23 @@ static std::size_t reduce(std::string_view src, std::span<char> dst)
     }
     dst[q] = '\0';
     return q;
+}
+
+// The end of the stretch of bytes above DISP_MARK that starts at i: eight bytes
+// at a time while none of them is DISP_MARK or below, then byte by byte.
+static std::size_t plain_run(std::string_view s, std::size_t i)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::size_t j = i;
+    for (; j + 8 <= s.size(); j += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + j, 8);
+        if (((x - ones * (DISP_MARK + 1)) & ~x & highs) != 0)
+            break;  // some byte is below DISP_MARK + 1
+    }
+    while (j < s.size() && static_cast<unsigned char>(s[j]) > DISP_MARK)
+        ++j;
+    return j;
 }
 
 int org_data_pos(int p, std::string_view line)
@@ -176,15 +192,14 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
-    std::size_t file_len = 0;
-    int len = store_form(text, buf, file_len);
-    if (len < 0)
+    std::string_view file, stored;
+    if (store_form(text, buf, file, stored) < 0)
         return -1;
-    std::int32_t id = bf_inscmd(after, std::string_view(buf.data(), len));
+    std::int32_t id = bf_inscmd(after, stored);
     if (id < 0)
-        store_failed();
+        return store_full();
     Modify_flag = 1;
-    int rc = putlog(2, after, std::string_view(buf.data(), file_len), Edit_no);
+    int rc = putlog(2, after, file, Edit_no);
     if (n != -1)
         shift_anchors(n, 1);
     return rc < 0 ? -1 : id;
@@ -199,14 +214,21 @@ int update_data(std::int32_t id, std::string_view text)
         return -1;
     }
     std::array<char, LINE_SIZE> buf;
-    std::size_t file_len = 0;
-    int len = store_form(text, buf, file_len);
-    if (len < 0)
+    std::string_view file, stored;
+    if (store_form(text, buf, file, stored) < 0)
         return -1;
-    if (bf_chgcmd(id, std::string_view(buf.data(), len)) < 0)
-        store_failed();
+    if (bf_chgcmd(id, stored) < 0)
+        return store_full();
     Modify_flag = 1;
-    return putlog(1, id, std::string_view(buf.data(), file_len), Edit_no) < 0 ? -1 : 0;
+    return putlog(1, id, file, Edit_no) < 0 ? -1 : 0;
+}
+
+int edit_reserve(std::int32_t chunks)
+{
+    if (bf_reserve(chunks) == 0)
+        return 0;
+    errmsg("buffer overflowed ");
+    return -1;
 }
 
 // ---- Helpers ----
@@ -290,17 +312,22 @@ static int line_ok(std::int32_t id)
     return chunk_used(p) && bf_next[static_cast<std::size_t>(p)] == id;
 }
 
-// The file form of a display-form text in buf; its stored length (an empty line is
-// one NUL), or -1 after a message when it is longer than a line may be.
-static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::size_t &file_len)
+// The file form of a display-form text (in buf when bytes had to be left out) and
+// the form the store keeps (an empty line is one NUL); 0, or -1 after a message when
+// it is longer than a line may be.
+static int store_form(std::string_view text, std::array<char, LINE_SIZE> &buf, std::string_view &file,
+                      std::string_view &stored)
 {
-    file_len = reduce(text, buf);
-    int len = static_cast<int>(file_len);
-    if (len >= LINE_SIZE - 1) {
+    if (plain_run(text, 0) == text.size())
+        file = text;  // nothing that only shapes the screen: the text is its own file form
+    else
+        file = std::string_view(buf.data(), reduce(text, buf));
+    if (file.size() >= static_cast<std::size_t>(LINE_SIZE - 1)) {
         prog_error();
         return -1;
     }
-    return len == 0 ? 1 : len;
+    stored = file.empty() ? std::string_view("", 1) : file;
+    return 0;
 }
 
 // Moves the current file's marks and error-list anchors for a line inserted or deleted at n.
@@ -331,10 +358,10 @@ static void prog_error()
         errmsg("program error");
 }
 
-// The store could not take a change it had room for: said unless replaying, then the program stops.
-[[noreturn]] static void store_failed()
+// The store could not take the line (it is as it was): said unless replaying; -1.
+static int store_full()
 {
     if (!Log_resave)
         errmsg("buffer overflowed ");
-    sig_progerr();
+    return -1;
 }

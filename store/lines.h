@@ -77,7 +77,13 @@ std::int32_t get_data_n(std::span<char> target, int &row);
 
 // Deletes line id (number n, or -1 to leave marks alone); 0, or -1 when no such line or the journal failed.
 int delete_data(std::int32_t id, int n);
-// Inserts the display-form text after line `after` (-101: at the top) as line number n (or -1); the new id, or -1.
+// Inserts the display-form text after line `after` (-101: at the top) as line number n (or -1); the new id,
+// or -1 (no such line, the journal failed, or the store full: "buffer overflowed " and nothing inserted).
 std::int32_t insert_data(std::int32_t after, std::string_view text, int n);
-// Replaces the text of line id by the display-form text; 0, or -1 when no such line or the journal failed.
+// Replaces the text of line id by the display-form text; 0, or -1 when no such line, the journal failed,
+// or the store is full ("buffer overflowed ", the line keeps its text).
 int update_data(std::int32_t id, std::string_view text);
+// Before a change of several lines: makes sure the store takes new lines and longer texts of
+// `chunks` chunks in all (bf_chunks of each new text's file form), so that the change cannot stop
+// half way for want of store; 0, or -1 after "buffer overflowed " with nothing changed.
+int edit_reserve(std::int32_t chunks);

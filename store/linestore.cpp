@@ -2,7 +2,7 @@
 // the operations on lines by id.
 #include "store/linestore.h"
 
-#include "store/mem.h"
+#include "host/memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,12 +11,11 @@
 #include <vector>
 
 // ---- State of the store ----------------------------------------------------
-std::array<int32_t, BF_MAXCHUNK> bf_next;       // next line of a line's first chunk
-std::array<int32_t, BF_MAXCHUNK> bf_prev;       // previous line of a line's first chunk
-std::array<uint32_t, BF_MAXCHUNK> bf_link;      // chunk words
-std::array<char *, BF_MAXCHUNK> bf_addr;        // chunk addresses
-std::array<uint8_t, BF_MAXCHUNK / 8> bf_map;    // allocation bitmap
-std::array<char *, BF_MAXPAGE> bf_page;         // pages in the order added
+std::span<int32_t> bf_next;                     // next line of a line's first chunk
+std::span<int32_t> bf_prev;                     // previous line of a line's first chunk
+std::span<uint32_t> bf_link;                    // chunk words
+std::span<uint8_t> bf_map;                      // allocation bitmap
+char *bf_text = nullptr;                        // the chunks' bytes
 int32_t bf_npage = 0;                           // pages added
 int32_t bf_nchunk = 0;                          // chunks that exist
 int32_t bf_nfree = 0;                           // chunks that exist and are free
@@ -25,6 +24,23 @@ int32_t bf_tail = -1;                           // last line
 int32_t bf_rover = 0;                           // allocation search start
 int32_t bf_hint = -1;                           // overriding search start
 std::array<int32_t, BF_ALISTSIZE> bf_alist;     // chunks of the current allocation
+int32_t bf_page_limit = BF_MAXPAGE;             // pages the store may have
+
+// The address space of the store, set aside for BF_MAXCHUNK chunks at the first
+// page; the first Committed chunks of it are usable (kept from one text to the next).
+namespace {
+struct Space {
+    char *text = nullptr;      // 32 bytes per chunk
+    int32_t *next = nullptr;   // bf_next
+    int32_t *prev = nullptr;   // bf_prev
+    uint32_t *link = nullptr;  // bf_link
+    uint8_t *map = nullptr;    // bf_map
+};
+}  // namespace
+static Space Room;
+static int32_t Committed = 0;
+// The least step by which the usable part grows (256 KB of text).
+static constexpr int32_t COMMIT_STEP = 64 * BF_PAGECHUNKS;
 
 using Chain = std::array<int32_t, BF_ALISTSIZE>;
 
@@ -32,7 +48,6 @@ static bool in_range(int32_t c);
 static bool in_use(int32_t c);
 static bool is_line(int32_t id);
 static int32_t resolve(int32_t id);
-static int32_t chunks_for(std::size_t n);
 static int32_t collect(int32_t first, Chain &out);
 static void fill(const Chain &chain, int32_t k, std::string_view data);
 static int32_t bf_store(std::string_view data);
@@ -41,6 +56,9 @@ static int32_t bf_read(int32_t id, std::span<char> buf);
 static int32_t bf_unlink(int32_t id);
 static int32_t bf_release(const Chain &chain, int32_t from, int32_t to);
 static int32_t bf_addpage();
+static char *chunk_at(int32_t c);
+static bool make_usable(int32_t chunks);
+static void show_chunks();
 static bool counts_ok(std::string *why);
 static bool line_ok(int32_t id, std::string *why);
 [[noreturn]] static void bf_fatal(const std::string &why);
@@ -62,17 +80,15 @@ static void bf_verify(int32_t id)
 
 void bf_init()
 {
-    for (int32_t p = 0; p < bf_npage; ++p) {
-        freeMem(bf_page[p]);
-        bf_page[p] = nullptr;
-    }
-    std::fill(bf_addr.begin(), bf_addr.begin() + bf_nchunk, nullptr);
-    bf_map.fill(0);
+    // The usable room stays for the next text, often this one again; only the
+    // bitmap must read as free.
+    if (Room.map != nullptr)
+        std::fill_n(Room.map, bf_nchunk / 8, uint8_t{0});
     bf_npage = bf_nchunk = bf_nfree = 0;
+    show_chunks();
     bf_rover = 0;
     bf_hint = -1;
     bf_head = bf_tail = -1;
-    bf_next[0] = bf_prev[0] = -1;
 }
 
 int32_t bf_setcmd(std::string_view data)
@@ -118,7 +134,7 @@ int32_t bf_inscmd(int32_t after, std::string_view data)
     }
     bf_next[id] = succ;
     if (succ != -1)
-        bf_prev.at(succ) = id;
+        bf_prev[succ] = id;
     else
         bf_tail = id;
     BF_VERIFY(id);
@@ -175,7 +191,7 @@ int32_t bf_chgcmd(int32_t id, std::string_view data)
     const int32_t h = collect(id, chain);
     if (h < 0)
         return -1;
-    const int32_t k = chunks_for(data.size());
+    const int32_t k = bf_chunks(data.size());
     if (k <= h) {
         fill(chain, k, data);
         if (k < h)
@@ -207,6 +223,27 @@ int32_t bf_getno(int32_t start, int32_t count)
     return id;
 }
 
+int32_t bf_chunks(std::size_t n)
+{
+    return n == 0 ? 1 : static_cast<int32_t>((n + BF_CHUNK - 1) / BF_CHUNK);
+}
+
+// The allocation rule adds a page only when a request would leave no chunk free,
+// so allocations of k chunks in all from nfree free chunks add exactly the pages
+// that keep at least one chunk free: ceil((k + 1 - nfree) / 128) when k >= nfree.
+int32_t bf_reserve(int32_t chunks)
+{
+    if (chunks < 0)
+        return -1;
+    const int64_t short_by = static_cast<int64_t>(chunks) + 1 - bf_nfree;
+    const int64_t pages = short_by > 0 ? (short_by + BF_PAGECHUNKS - 1) / BF_PAGECHUNKS : 0;
+    if (pages == 0)
+        return 0;
+    if (bf_npage + pages > bf_page_limit)
+        return -1;
+    return make_usable(static_cast<int32_t>((bf_npage + pages) * BF_PAGECHUNKS)) ? 0 : -1;
+}
+
 // Full check: pages and addresses, bitmap and counts, the line chain, and that
 // every chunk in use belongs to exactly one line.
 int32_t bf_check(std::string *why)
@@ -218,18 +255,13 @@ int32_t bf_check(std::string *why)
     };
     if (!counts_ok(why))
         return -1;
-    for (int32_t p = 0; p < BF_MAXPAGE; ++p)
-        if ((bf_page[p] != nullptr) != (p < bf_npage))
-            return fail("page table wrong at " + std::to_string(p));
-    for (int32_t c = 0; c < bf_nchunk; ++c)
-        if (bf_addr[c] != bf_page[c / BF_PAGECHUNKS] + BF_CHUNK * (c % BF_PAGECHUNKS))
-            return fail("chunk address wrong at " + std::to_string(c));
+    const auto n = static_cast<std::size_t>(bf_nchunk);
+    if (bf_next.size() != n || bf_prev.size() != n || bf_link.size() != n || bf_map.size() != n / 8 ||
+        bf_nchunk > Committed || (bf_nchunk > 0 && bf_text == nullptr))
+        return fail("arrays do not match the chunk count");
     int32_t used = 0;
-    for (int32_t b = 0; b < BF_MAXCHUNK / 8; ++b) {
-        if (b >= bf_nchunk / 8 && bf_map[b] != 0)
-            return fail("bitmap set beyond the chunks at byte " + std::to_string(b));
-        used += std::popcount(bf_map[b]);
-    }
+    for (uint8_t b : bf_map)
+        used += std::popcount(b);
     if (used != bf_nchunk - bf_nfree)
         return fail("free count " + std::to_string(bf_nfree) + " does not match the bitmap");
     if (bf_rover < 0 || (bf_nchunk > 0 ? bf_rover >= bf_nchunk : bf_rover != 0))
@@ -288,11 +320,6 @@ static int32_t resolve(int32_t id)
     return id;
 }
 
-static int32_t chunks_for(std::size_t n)
-{
-    return n == 0 ? 1 : static_cast<int32_t>((n + BF_CHUNK - 1) / BF_CHUNK);
-}
-
 // Collects the chain of chunks from first; returns the count, -1 when broken.
 static int32_t collect(int32_t first, Chain &out)
 {
@@ -316,7 +343,7 @@ static void fill(const Chain &chain, int32_t k, std::string_view data)
     std::size_t off = 0;
     for (int32_t i = 0; i < k; ++i) {
         const std::size_t m = std::min<std::size_t>(BF_CHUNK, data.size() - off);
-        std::copy_n(data.data() + off, m, bf_addr[chain[i]]);
+        std::copy_n(data.data() + off, m, chunk_at(chain[i]));
         off += m;
         bf_link[chain[i]] = i + 1 < k ? static_cast<uint32_t>(chain[i + 1])
                                       : static_cast<uint32_t>(m) | BF_LAST;
@@ -326,7 +353,7 @@ static void fill(const Chain &chain, int32_t k, std::string_view data)
 // Allocates and fills the chunks of one line; returns its first chunk or -1.
 static int32_t bf_store(std::string_view data)
 {
-    const int32_t k = chunks_for(data.size());
+    const int32_t k = bf_chunks(data.size());
     if (bf_alloc(k) < 0)
         return -1;
     fill(bf_alist, k, data);
@@ -348,11 +375,11 @@ static int32_t bf_alloc(int32_t n)
     int32_t byte = start / 8, bit = start % 8, taken = 0;
     for (int32_t step = 0; step <= nbytes && taken < n; ++step) {
         uint8_t &m = bf_map[byte];
-        for (int32_t b = bit; m != 0xFF && b < 8 && taken < n; ++b) {
-            if (!(m & (1u << b))) {
-                m = static_cast<uint8_t>(m | (1u << b));
-                bf_alist[taken++] = byte * 8 + b;
-            }
+        // The free chunks of this byte from the start bit on, lowest first.
+        for (unsigned fr = ~static_cast<unsigned>(m) & (0xFFu << bit) & 0xFFu; fr != 0 && taken < n; fr &= fr - 1) {
+            const int b = std::countr_zero(fr);
+            m = static_cast<uint8_t>(m | (1u << b));
+            bf_alist[taken++] = byte * 8 + b;
         }
         bit = 0;
         if (++byte >= nbytes)
@@ -384,7 +411,7 @@ static int32_t bf_read(int32_t id, std::span<char> buf)
     if (buf.size() <= static_cast<std::size_t>(len))
         return -1;
     for (int32_t i = 0; i < h; ++i)
-        std::copy_n(bf_addr[chain[i]], std::min(BF_CHUNK, len - BF_CHUNK * i), buf.data() + BF_CHUNK * i);
+        std::copy_n(chunk_at(chain[i]), std::min(BF_CHUNK, len - BF_CHUNK * i), buf.data() + BF_CHUNK * i);
     buf[len] = '\0';
     return len;
 }
@@ -410,7 +437,7 @@ static int32_t bf_unlink(int32_t id)
         return n;
     }
     bf_head = bf_tail = -1;
-    bf_next[0] = bf_prev[0] = -1;
+    bf_next[0] = bf_prev[0] = -1;  // chunk 0 exists: id was in use
     return -1;
 }
 
@@ -429,18 +456,61 @@ static int32_t bf_release(const Chain &chain, int32_t from, int32_t to)
     return low;
 }
 
-// Adds a page of 128 chunks with the next ids; -1 when 1024 pages exist.
+// Adds a page of 128 chunks with the next ids; -1 when the page limit is reached
+// or the system has no memory.
 static int32_t bf_addpage()
 {
-    if (bf_npage >= BF_MAXPAGE)
+    if (bf_npage >= bf_page_limit || !make_usable(bf_nchunk + BF_PAGECHUNKS))
         return -1;
-    char *page = static_cast<char *>(getmem(BF_PAGESIZE));
-    bf_page[bf_npage++] = page;
-    for (int32_t k = 0; k < BF_PAGECHUNKS; ++k)
-        bf_addr[bf_nchunk + k] = page + BF_CHUNK * k;
+    ++bf_npage;
     bf_nchunk += BF_PAGECHUNKS;
     bf_nfree += BF_PAGECHUNKS;
+    show_chunks();
     return 0;
+}
+
+// Address of chunk c.
+static char *chunk_at(int32_t c)
+{
+    return bf_text + static_cast<std::size_t>(c) * BF_CHUNK;
+}
+
+// Makes the first `chunks` chunks usable, growing the usable part by a 32nd
+// at least, so that a growing text asks the system seldom; false when the
+// address space or the memory is not to be had (nothing changes then).
+static bool make_usable(int32_t chunks)
+{
+    if (chunks <= Committed)
+        return true;
+    if (Room.text == nullptr) {
+        const auto n = static_cast<std::size_t>(BF_MAXCHUNK);
+        Space r{static_cast<char *>(mem_reserve(n * BF_CHUNK)), static_cast<int32_t *>(mem_reserve(n * 4)),
+                static_cast<int32_t *>(mem_reserve(n * 4)), static_cast<uint32_t *>(mem_reserve(n * 4)),
+                static_cast<uint8_t *>(mem_reserve(n / 8))};
+        if (!r.text || !r.next || !r.prev || !r.link || !r.map)
+            return false;  // the stretches set aside stay unused
+        Room = r;
+    }
+    int32_t want = std::max(chunks, Committed + std::max(COMMIT_STEP, Committed / 32));
+    want = std::min((want + COMMIT_STEP - 1) / COMMIT_STEP * COMMIT_STEP, BF_MAXCHUNK);
+    const auto from = static_cast<std::size_t>(Committed), to = static_cast<std::size_t>(want);
+    if (mem_commit(Room.text, from * BF_CHUNK, to * BF_CHUNK) != 0 || mem_commit(Room.next, from * 4, to * 4) != 0 ||
+        mem_commit(Room.prev, from * 4, to * 4) != 0 || mem_commit(Room.link, from * 4, to * 4) != 0 ||
+        mem_commit(Room.map, from / 8, to / 8) != 0)
+        return false;  // what was made usable stays so; the next attempt asks again
+    Committed = want;
+    bf_text = Room.text;
+    return true;
+}
+
+// Points the arrays at the chunks that exist.
+static void show_chunks()
+{
+    const auto n = static_cast<std::size_t>(bf_nchunk);
+    bf_next = std::span<int32_t>(Room.next, Room.next ? n : 0);
+    bf_prev = std::span<int32_t>(Room.prev, Room.prev ? n : 0);
+    bf_link = std::span<uint32_t>(Room.link, Room.link ? n : 0);
+    bf_map = std::span<uint8_t>(Room.map, Room.map ? n / 8 : 0);
 }
 
 // The counters agree with each other and the ends of the chain are sound.
@@ -451,7 +521,7 @@ static bool counts_ok(std::string *why)
             *why = s;
         return false;
     };
-    if (bf_npage < 0 || bf_npage > BF_MAXPAGE || bf_nchunk != BF_PAGECHUNKS * bf_npage)
+    if (bf_npage < 0 || bf_npage > bf_page_limit || bf_nchunk != BF_PAGECHUNKS * bf_npage)
         return fail("page and chunk counts disagree");
     if (bf_nfree < 0 || bf_nfree > bf_nchunk)
         return fail("free count out of range: " + std::to_string(bf_nfree));

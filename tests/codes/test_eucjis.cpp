@@ -306,6 +306,40 @@ TEST(EucJisConv, EveryCodeReadIsWrittenBackAsItself)
     EXPECT_EQ(read, 94 * 94 + 63 + 386);
 }
 
+TEST(EucJisConv, EveryJisCodeReadIsWrittenBackAsItself)
+{
+    int pairs = 0, kana = 0;
+    for (unsigned j1 = 0; j1 <= 0xFF; j1++) {
+        for (unsigned j2 = 0; j2 <= 0xFF; j2++) {
+            if (j1 == 0x0E || j1 == 0x1B)
+                continue;  // the SO pair and an escape are no codes of their own
+            SCOPED_TRACE(testing::Message() << std::hex << j1 << " " << j2);
+            std::string jis = ESC_KANJI + std::string{char(j1), char(j2)} + ESC_ASCII;
+            Conv c = from_jis(jis);
+            if (c.rc != 0)
+                continue;
+            pairs++;
+            ASSERT_EQ(to_jis(c.out).out, jis);
+        }
+        std::string jis = ESC_KANA + std::string{char(j1)} + ESC_ASCII;
+        Conv c = from_jis(jis);
+        if (c.rc == 0 && j1 != 0x1B) {
+            kana++;
+            EXPECT_EQ(to_jis(c.out).out, jis) << std::hex << j1;
+        }
+    }
+    // JIS X 0208's 94 x 94 codes, and the 26 rows after them that the user-defined
+    // and IBM extension codes 0xF040-0xFCFC are written as.
+    EXPECT_EQ(pairs, 94 * 94 + 26 * 94);
+    EXPECT_EQ(kana, 63);
+    // Those rows read back too.
+    for (std::string sj : {"\xF0\x40", "\xFB\xFC", "\xFC\x4B", "\xFC\xFC"}) {
+        Conv c = from_jis(to_jis(sj).out);
+        EXPECT_EQ(c.rc, 0);
+        EXPECT_EQ(c.out, sj);
+    }
+}
+
 TEST(EucJisConv, ShiftJisToJisModes)
 {
     struct Case {
@@ -321,6 +355,7 @@ TEST(EucJisConv, ShiftJisToJisModes)
         {"trail byte 0x7F is no trail", "\x82\x7F", "\x82\x7F"},
         {"line feed after the return to ASCII", "\xB1\n", ESC_KANA + "1" + ESC_ASCII + "\n"},
         {"line feed alone", "\n", "\n"},
+        {"an ESC that starts no JIS sequence is copied", "\x1B[m\x1B(\x1B", "\x1B[m\x1B(\x1B"},
     };
     for (const Case &k : cases) {
         Conv c = to_jis(k.sj);
@@ -391,6 +426,21 @@ TEST(EucJisConv, Failures)
         {"JIS ESC ( J", from_jis, ESC_KANJI + "$\"\x1B(Jb", "\x82\xA0"},
         {"JIS pair cut by the end", from_jis, ESC_KANJI + "$\"$", "\x82\xA0"},
         {"JIS pair cut by an escape", from_jis, ESC_KANJI + "$" + ESC_ASCII + "b", ""},
+        // Found by fuzzing: pairs and katakana outside the JIS codes read as other bytes
+        // (0x25 0xE7 as 0x83 0x07), which were written back differently and then refused.
+        {"JIS pair with a second byte above 0x7E", from_jis, ESC_KANJI + "$\"%\xE7", "\x82\xA0"},
+        {"JIS pair with a first byte 0x99", from_jis, ESC_KANJI + "\x99!", ""},
+        {"JIS pair with a blank", from_jis, "a" + ESC_KANJI + " $", "a"},
+        {"JIS pair with a control byte", from_jis, ESC_KANJI + "$\t", ""},
+        {"JIS katakana 0x60", from_jis, ESC_KANA + "1`", "\xB1"},
+        {"JIS katakana byte above 0x7F", from_jis, ESC_KANA + "\xB1", ""},
+        {"JIS katakana blank", from_jis, ESC_KANA + " ", ""},
+        // Found by fuzzing: an ESC in the text that starts a JIS escape sequence was
+        // written as that sequence, so the file read back without it (ESC ( B c as c).
+        {"ESC ( B in the text", to_jis, "a\x1B(Bc", "a"},
+        {"ESC $ B in the text", to_jis, "\x1B$B", ""},
+        {"ESC ( I after an ESC of data", to_jis, "x\x1B\x1B(I", "x\x1B"},
+        {"ESC ( J in the text", to_jis, "\x1B(J", ""},
     };
     for (const Case &k : cases) {
         Conv c = k.conv(k.in);

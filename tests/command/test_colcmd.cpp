@@ -60,6 +60,8 @@ protected:
     {
         cancelLog(&Edinf[fno]->journal, fno);
         bf_init();
+        Buf_record_limit = BUF_RECORD_MAX;  // a test may lower the limits
+        bf_page_limit = BF_MAXPAGE;
     }
 
     // Puts the text into a fresh store with a fresh journal, the first page shown.
@@ -630,6 +632,49 @@ TEST_F(ColCmd, BlockPasteFailuresChangeNothing)
     EXPECT_EQ(shown([] { EXPECT_EQ(blk_paste(1, 0, 0, LC_TYPED), -1); }), msg("buffer is empty "));
 }
 
+TEST_F(ColCmd, ABlockPasteTheStoreCannotTakeChangesNothing)
+{
+    bf_page_limit = 2;  // 256 chunks; the text takes 240 of them
+    const Text t(120, std::string(40, 'w'));
+    load(t);
+    block(Text(10, std::string(40, 'z')), PAST_MULTI);
+    Resave = LastChange{};
+    EXPECT_EQ(shown([] { EXPECT_EQ(blk_paste(5, 3, 0, LC_TYPED), -1); }), msg("buffer overflowed "));
+    EXPECT_EQ(text(), t);
+    EXPECT_EQ(Resave.cmd, 0u);
+    block(Text(3, std::string(40, 'z')), PAST_MULTI);  // this one fits
+    EXPECT_GE(blk_paste(5, 3, 0, LC_TYPED), 0);
+    EXPECT_EQ(text().size(), t.size() + 2);
+    bf_page_limit = BF_MAXPAGE;
+}
+
+// Inserting columns into more lines than the store can lengthen stops at the
+// first line it cannot take, that line and the ones after it as they were.
+TEST_F(ColCmd, AColumnInsertTheStoreCannotTakeStopsWithTheTextWhole)
+{
+    bf_page_limit = 2;  // 256 chunks; the text takes 240, each line 2 and 3 after the insert
+    const Text t(120, std::string(40, 'w'));
+    load(t);
+    EXPECT_EQ(run("1i 1:120 /" + std::string(30, 'x') + "/", 1, 0), msg("buffer overflowed "));
+    const Text now = text();
+    ASSERT_EQ(now.size(), t.size());
+    std::size_t k = 0;
+    while (k < now.size() && now[k] == std::string(30, 'x') + t[k])
+        ++k;
+    EXPECT_GT(k, 0u);
+    EXPECT_LT(k, t.size());
+    EXPECT_EQ(Text(now.begin() + static_cast<std::ptrdiff_t>(k), now.end()),
+              Text(t.begin() + static_cast<std::ptrdiff_t>(k), t.end()));
+    EXPECT_LE(Buf_cnt.at(BUF_LASTCHG) / 2, static_cast<int>(k) + 1);  // stopped there, not tried on every line
+    // One line at the cursor: refused, and nothing to retrieve.
+    Resave = LastChange{};
+    EXPECT_EQ(shown([&] { EXPECT_EQ(col_insert(120, 0, std::string(30, 'x'), LC_TYPED), -1); }),
+              msg("buffer overflowed "));
+    EXPECT_EQ(text(), now);
+    EXPECT_EQ(Resave.cmd, 0u);
+    bf_page_limit = BF_MAXPAGE;
+}
+
 TEST_F(ColCmd, ColumnInsertOfTheScreenEditor)
 {
     load({"ab     cd"});
@@ -685,8 +730,9 @@ TEST_F(ColCmd, AFullBufferStoreStopsTheCommandsWithoutLosingText)
 {
     const Text orig{"abcdef", "abcdef"};
     load(orig);
-    // Fill the paste-buffer store up to one free record.
-    for (int i = 0; i < BUF_RECORD_MAX - 1; ++i)
+    // Fill the paste-buffer store, its limit lowered, up to one free record.
+    Buf_record_limit = 65536;
+    for (int i = 0; i < Buf_record_limit - 1; ++i)
         ASSERT_NE(put_buff(5, "r"), nullptr);
     int rc = 0;
     EXPECT_EQ(run("1x 2", 1, 0, &rc), msg("cannot save "));  // the row fits, its old text does not

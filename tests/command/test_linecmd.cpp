@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -539,6 +540,54 @@ TEST_F(Typed, YankAppendAndPasteABuffer)
     EXPECT_EQ(run("3p"), "buffer is empty \n");
 }
 
+// Varied lines: Shift-JIS, tabs, half-width katakana, empty lines, lengths up to
+// a few chunks.
+Text varied(int n)
+{
+    Text t;
+    for (int i = 1; i <= n; i++) {
+        std::string s = "\x82\xa0" + std::to_string(i) + (i % 3 ? "\t" : "\xb1");
+        s += std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26));
+        t.push_back(i % 1000 == 0 ? std::string() : s);
+    }
+    return t;
+}
+
+TEST_F(Typed, WholeFileYankAndPasteStopAtTheLineLimitWithTheTextKept)
+{
+    const Text orig = varied(60000);
+    load(orig);
+    EXPECT_EQ(run("1,$y"), "60000 lines yanked\n");
+    EXPECT_EQ(buffer(BUF_COMMON), orig);
+    env.csr_lno = 1;
+    EXPECT_EQ(run("p"), "total lines exceed max.\n");
+    // As many as the limit leaves room for went in before line 1; the text is whole.
+    const Text now = text();
+    ASSERT_EQ(now.size(), static_cast<std::size_t>(LINES_MAX));
+    EXPECT_EQ(part(now, 1, LINES_MAX - 60000), part(orig, 1, LINES_MAX - 60000));
+    EXPECT_EQ(part(now, LINES_MAX - 60000 + 1, LINES_MAX), orig);
+    expect_resave(RS_INSERTED, 1, LINES_MAX - 60000);
+}
+
+TEST_F(Typed, DeletingEveryLineOfALongTextAndRetrieveGiveBackEveryByte)
+{
+    const Text orig = varied(99000);
+    load(orig);
+    EXPECT_EQ(run("1,$d"), "");
+    EXPECT_EQ(text(), Text{""});
+    EXPECT_EQ(paste_lines(Resave.line1, 0, LC_RETRIEVE), 99000);
+    EXPECT_EQ(text(), join({orig, {""}}));  // before the one line a deletion of all leaves
+    // The journal holds all of it: the text read fresh and the journal replayed on
+    // it, as when the file is edited again, give the same text.
+    const Text edited = text();
+    bf_init();
+    for (const std::string &l : orig)
+        ASSERT_GE(bf_setcmd(l), 0);
+    Total_lines = static_cast<int>(orig.size());
+    ASSERT_EQ(log_start(fno), 0);
+    EXPECT_EQ(text(), edited);
+}
+
 TEST_F(Typed, CopyMoveAndReplaceWithTheCursorLineAsDefault)
 {
     const Text orig = text();
@@ -704,6 +753,83 @@ TEST_F(ReadCmd, AnEmptyFileAddsNothing)
     std::string f = write("empty", "");
     std::string msg = shown([&] { EXPECT_EQ(read_lines(1, 1, 9, "", f, LC_TYPED), -1); });
     EXPECT_EQ(msg, "no adding data \n");
+}
+
+// ---- A full line store ----
+
+// The store limited to 4 pages (512 chunks) and holding 200 lines of 2 chunks:
+// it takes 55 more such lines, not 56.
+class FullStore : public ReadCmd {
+protected:
+    static std::string wide(int i)
+    {
+        std::string s = "W" + std::to_string(i);
+        return s + std::string(40 - s.size(), '.');
+    }
+    static Text wide_lines(int n)
+    {
+        Text t;
+        for (int i = 1; i <= n; i++)
+            t.push_back(wide(i));
+        return t;
+    }
+    void SetUp() override
+    {
+        bf_page_limit = 4;
+        ReadCmd::SetUp();
+        load(wide_lines(200));
+        Resave = LastChange{};
+    }
+    void TearDown() override
+    {
+        ReadCmd::TearDown();
+        bf_page_limit = BF_MAXPAGE;
+    }
+    // Expects the text and its state as loaded.
+    void expect_untouched(const char *what)
+    {
+        EXPECT_EQ(text(), wide_lines(200)) << what;
+        EXPECT_EQ(Modify_flag, 0) << what;
+        EXPECT_EQ(Resave.cmd, 0u) << what;
+        EXPECT_EQ(get_name(&Edinf[fno]->journal, 0), nullptr) << what << ": a change was journalled";
+    }
+};
+
+TEST_F(FullStore, PasteCopyReplaceAndReadAreRefusedBeforeAnythingChanges)
+{
+    ASSERT_EQ(yank_lines(1, 56, 0, 0, LC_INNER), 56);
+    std::string f = write("wide", harness::text_of(wide_lines(56), "\n", true));
+    std::array<char, DISP_SIZE> cur{};
+    struct Case {
+        const char *what;
+        std::function<int()> run;
+    } cases[] = {
+        {"p", [] { return paste_lines(3, 0, LC_TYPED); }},
+        {"c", [] { return copy_lines(1, 56, 100, LC_TYPED); }},
+        {"o", [&] { return replace_line(1, 57, 100, LC_TYPED, cur) < 0 ? -1 : 0; }},
+        {"r", [&] { return read_lines(5, 1, 99999, "", f, LC_TYPED); }},
+    };
+    for (const Case &c : cases) {
+        int rc = 0;
+        EXPECT_EQ(shown([&] { rc = c.run(); }), "buffer overflowed \n") << c.what;
+        EXPECT_EQ(rc, -1) << c.what;
+        expect_untouched(c.what);
+    }
+    // As many lines as fit go in.
+    ASSERT_EQ(yank_lines(1, 55, 0, 0, LC_INNER), 55);
+    EXPECT_EQ(shown([] { EXPECT_EQ(paste_lines(3, 0, LC_TYPED), 55); }), "55 lines pasted \n");
+    EXPECT_EQ(Total_lines, 255);
+    EXPECT_EQ(bf_npage, 4);
+}
+
+TEST_F(FullStore, MoveAndDeleteNeedNoMoreRoom)
+{
+    const Text orig = wide_lines(200);
+    EXPECT_EQ(move_lines(1, 150, 201, LC_TYPED), 0);
+    EXPECT_EQ(text(), join({part(orig, 151, 200), part(orig, 1, 150)}));
+    EXPECT_EQ(del_lines(1, 120, LC_TYPED), 0);
+    EXPECT_EQ(paste_lines(Resave.line1, 0, LC_RETRIEVE), 120);
+    EXPECT_EQ(text(), join({part(orig, 151, 200), part(orig, 1, 150)}));
 }
 
 }  // namespace

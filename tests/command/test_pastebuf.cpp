@@ -227,14 +227,49 @@ TEST_F(PasteBuf, TagBufferRefusesTextsWithoutKey)
     EXPECT_NE(put_buff(5, "abc"), nullptr) << "other buffers take any text";
 }
 
-TEST_F(PasteBuf, RecordLimitCountsAllBuffers)
+TEST_F(PasteBuf, TheWholeLineBuffersHoldTheLongestTextAtOnce)
+{
+    // A 99,999-line text yanked into the common buffer and a user buffer, and a
+    // substitute over every line saving old versions in pairs for RETRIEVE.
+    constexpr int LINES = 99999;
+    for (int no : {BUF_COMMON, 20})
+        for (int i = 1; i <= LINES; i++)
+            ASSERT_NE(put_buff(no, "line " + std::to_string(i)), nullptr) << no << " " << i;
+    for (int i = 1; i <= LINES; i++) {
+        ASSERT_NE(put_buff(BUF_LASTCHG, std::to_string(i) + "," + std::to_string(i)), nullptr) << i;
+        ASSERT_NE(put_buff(BUF_LASTCHG, "old " + std::to_string(i)), nullptr) << i;
+    }
+    EXPECT_EQ(Buf_cnt[BUF_COMMON], LINES);
+    EXPECT_EQ(Buf_cnt[20], LINES);
+    EXPECT_EQ(Buf_cnt[BUF_LASTCHG], 2 * LINES);
+    EXPECT_EQ(rec(BUF_COMMON, LINES), "line 99999");
+    EXPECT_EQ(rec(BUF_LASTCHG, 2 * LINES), "old 99999");
+    EXPECT_NE(put_buff(BUF_CMDHIST, "and the history still takes more"), nullptr);
+}
+
+// The limit lowered, so that the store fills quickly.
+class PasteBufLimit : public PasteBuf {
+protected:
+    void SetUp() override
+    {
+        Buf_record_limit = 65536;
+        PasteBuf::SetUp();
+    }
+    void TearDown() override
+    {
+        PasteBuf::TearDown();
+        Buf_record_limit = BUF_RECORD_MAX;
+    }
+};
+
+TEST_F(PasteBufLimit, RecordLimitCountsAllBuffers)
 {
     // 65536 records in a mix of buffers, some of them in the tag buffer.
     int n = 0;
     for (; n < 1000; n++)
         ASSERT_NE(put_buff(22, "t" + std::to_string(n) + ";x"), nullptr);
     const int nos[] = {1, 20, 23, 25, 28, 29, 34};
-    for (int i = 0; n < BUF_RECORD_MAX; n++, i++)
+    for (int i = 0; n < Buf_record_limit; n++, i++)
         ASSERT_NE(put_buff(nos[i % 7], "r"), nullptr) << n;
     const auto counts = Buf_cnt;
     for (int no : {5, 28, 22}) {

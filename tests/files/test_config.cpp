@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "command/pastebuf.h"
 #include "files/config.h"
 #include "files/edinf.h"
 #include "files_support.h"
@@ -25,6 +27,7 @@ Outcome read_ini(const std::string &ini, const std::function<int(std::FILE *)> &
 {
     reset_config();
     reset_keytbl();
+    buff_init(0);  // an empty macro store
     std::FILE *fp = std::tmpfile();
     EXPECT_NE(fp, nullptr);
     std::fwrite(ini.data(), 1, ini.size(), fp);
@@ -39,6 +42,16 @@ Outcome read_ini(const std::string &ini, const std::function<int(std::FILE *)> &
 int env(std::FILE *fp) { return set_environment(fp, "mivo.ini"); }
 int errdef(std::FILE *fp) { return set_error_form(fp, "mivo.ini"); }
 int macros(std::FILE *fp) { return set_macro_data(fp, "mivo.ini"); }
+
+// The records of the macro store, in the order defined.
+std::vector<std::string> macro_records()
+{
+    std::vector<std::string> out;
+    std::string rec;
+    for (int rc = get_buff(BUF_MACRO, rec, 0, 0); rc == 0; rc = get_buff(BUF_MACRO, rec, 1, 0))
+        out.push_back(rec);
+    return out;
+}
 
 TEST(Environment, MessagesOfFaultySettings)
 {
@@ -208,10 +221,7 @@ TEST(MacroDefinition, DefinitionsAreKept)
     Outcome o = read_ini("[MacroDefinition]\nsp:s /x/y/\n  go :$1g\n\n; comment\nw_2:w\n", macros);
     EXPECT_EQ(o.rc, 0);
     EXPECT_EQ(o.err, "");
-    ASSERT_EQ(Macro_lines.size(), 3u);
-    EXPECT_EQ(Macro_lines[0], "sp:s /x/y/");
-    EXPECT_EQ(Macro_lines[1], "go:$1g");
-    EXPECT_EQ(Macro_lines[2], "w_2:w");
+    EXPECT_EQ(macro_records(), (std::vector<std::string>{"/sp/s /x/y/", "/go/$1g", "/w_2/w"}));
 }
 
 TEST(MacroDefinition, RefusedDefinitions)
@@ -234,7 +244,7 @@ TEST(MacroDefinition, RefusedDefinitions)
         Outcome o = read_ini("[MacroDefinition]\n" + c.line + "\n", macros);
         EXPECT_EQ(o.rc, -1) << c.line;
         EXPECT_EQ(o.err, c.err) << c.line;
-        EXPECT_TRUE(Macro_lines.empty()) << c.line;
+        EXPECT_TRUE(macro_records().empty()) << c.line;
     }
 }
 
@@ -244,8 +254,7 @@ TEST(MacroDefinition, LaterRefusalsShowNoFileName)
     EXPECT_EQ(o.rc, -1);
     EXPECT_EQ(o.err, "3: \"ab:y\": invalid macro definition in \"mivo.ini\"\n"
                      "5: \"bad\": invalid macro definition ...\n");
-    ASSERT_EQ(Macro_lines.size(), 2u);
-    EXPECT_EQ(Macro_lines[1], "cd:z");
+    EXPECT_EQ(macro_records(), (std::vector<std::string>{"/ab/x", "/cd/z"}));
 }
 
 // The four sections in their order: the first reader that fails stops the rest.
@@ -283,6 +292,7 @@ TEST(ShippedConfig, LoadsCleanly)
     ASSERT_NE(fp, nullptr);
     reset_config();
     reset_keytbl();
+    buff_init(0);  // an empty macro store
     ::testing::internal::CaptureStderr();
     int rc = read_config_sections(fp, path);
     std::string err = ::testing::internal::GetCapturedStderr();
@@ -294,7 +304,7 @@ TEST(ShippedConfig, LoadsCleanly)
     EXPECT_EQ(Tab_len, 8);
     EXPECT_EQ(Tag_term, 0);
     EXPECT_EQ(Do_str_set, 0);
-    EXPECT_TRUE(Macro_lines.empty());
+    EXPECT_TRUE(macro_records().empty());
     EXPECT_EQ(ErrorDef.format, "%f:%l:%c: %e: %m");
     EXPECT_EQ(ErrorDef.error, "error");
     EXPECT_EQ(ErrorDef.warning, "warning");

@@ -71,6 +71,10 @@ TEST_F(ReadText, LineEndsAndEndMarker)
         {"a\rb", {"a", "b"}, EOL_CR},
         {"a\r\n\r\nb\n", {"a", "", "b", kMarker}, EOL_CRLF},  // the first line end decides
         {"\n\n", {"", "", kMarker}, EOL_LF},
+        // CRs in a row end empty lines (as a lone-CR file with empty lines is written).
+        {"a\rb\r\rc\n", {"a", "b", "", "c", kMarker}, EOL_CR},
+        {"\rx\n", {"", "x", kMarker}, EOL_CR},
+        {"a\n\r\n" "b\n\r", {"a", "", "b", "", kMarker}, EOL_LF},
         {"only", {"only"}, EOL_NONE},
     };
     for (const Case &c : cases) {
@@ -90,9 +94,7 @@ TEST_F(ReadText, MalformedLinesAreRefused)
         std::string err;
     } cases[] = {
         {"x\r\r\ny\n", "\"@\": illegal line found: \"x^M^M\"\n"},
-        {"a\rb\r\rc\n", "\"@\": illegal line found: \"b^M^Mc\"\n"},
-        {"\rx\n", "\"@\": null line found! \n"},
-        {"a\n\r\n" "b\n\r", "\"@\": null line found! \n"},
+        {"a\rb\r\r\r\nc\n", "\"@\": illegal line found: \"b^M^M^M\"\n"},
     };
     for (const Case &c : cases) {
         free_edinf();
@@ -227,13 +229,60 @@ TEST_F(ReadText, CrFileLongerThanAReadChunkKeepsItsLines)
 
 TEST_F(ReadText, FullStoreIsReported)
 {
-    // 4200 lines of 1000 bytes need more chunks than the store has.
+    // 4200 lines of 1000 bytes need more chunks than a store of 1024 pages has.
+    bf_page_limit = 1024;
     std::string bytes;
     for (int i = 0; i < 4200; i++)
         bytes += std::string(1000, 'z') + "\n";
     std::string path = dir.write("big.txt", bytes);
     EXPECT_EQ(load(path), -1);
     EXPECT_EQ(err, "\"" + path + "\": too large file \n");
+    bf_page_limit = BF_MAXPAGE;
+}
+
+// The longest text there may be: 99,999 lines of 1,565 bytes (49 chunks each),
+// generated here, read twice: every line back as written, the same ids each time.
+TEST_F(ReadText, TheLongestTextOpensAndReadsAgainWithTheSameIds)
+{
+    constexpr int LINES = 99999;
+    constexpr std::size_t LEN = 1565;
+    auto line = [](int i) {
+        std::string s = std::to_string(i) + ":";
+        s.resize(LEN, static_cast<char>('a' + i % 26));
+        s[LEN - 1] = static_cast<char>('A' + i % 26);
+        return s;
+    };
+    const std::string path = dir.at("longest.txt");
+    {
+        std::FILE *f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        for (int i = 1; i <= LINES; i++) {
+            std::string s = line(i) + (i < LINES ? "\r\n" : "");  // no end marker after the last
+            ASSERT_EQ(std::fwrite(s.data(), 1, s.size(), f), s.size());
+        }
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    ASSERT_EQ(load(path), 0) << err;
+    EXPECT_EQ(Total_lines, LINES);
+    EXPECT_EQ(bf_npage, (LINES * 49 + 127) / 128);
+    std::vector<int32_t> ids;
+    for (int32_t id = bf_head; id != -1; id = bf_next[static_cast<std::size_t>(id)])
+        ids.push_back(id);
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(LINES));
+    EXPECT_EQ(ids.back(), 49 * (LINES - 1));
+    std::array<char, BF_LINEMAX + 1> buf{};
+    for (int i : {1, 2, 50000, LINES}) {
+        ASSERT_EQ(bf_getcmd(ids[static_cast<std::size_t>(i - 1)], buf), static_cast<int32_t>(LEN)) << i;
+        EXPECT_EQ(std::string(buf.data(), LEN), line(i)) << i;
+    }
+    std::string why;
+    EXPECT_EQ(bf_check(&why), 0) << why;
+
+    ASSERT_EQ(set_text(File_cnt - 1, 0), 0);
+    std::vector<int32_t> again;
+    for (int32_t id = bf_head; id != -1; id = bf_next[static_cast<std::size_t>(id)])
+        again.push_back(id);
+    EXPECT_EQ(again, ids);
 }
 
 TEST_F(ReadText, QuotedNameIsReadWithoutQuotes)

@@ -201,13 +201,36 @@ TEST_F(Write, ChangedFilesKeepTheirLineEnds)
         remove(4);                // l3
         insert_after(0, "top");
         std::string expect = "top" + eol + "l1" + eol + "new" + eol + "two" + eol;
-        if (eol != "\r") {
-            // The end marker becomes an empty line (a lone-CR file cannot hold one).
-            insert_after(Total_lines, "after the end");
-            expect += eol + "after the end";
-        }
+        // The end marker becomes an empty line.
+        insert_after(Total_lines, "after the end");
+        expect += eol + "after the end";
         ASSERT_EQ(w(W()).rc, 0);
         EXPECT_EQ(read_file(dir.at("f.txt")), expect);
+        free_edinf();
+        Edit_no = -1;
+    }
+}
+
+TEST_F(Write, EmptyLinesWrittenWithLoneCrsReadBack)
+{
+    struct Case {
+        std::string bytes;    // the file read
+        std::string written;  // the same text written with its first line end
+    } cases[] = {
+        {"l1\rl2\r", "l1\r\rl2\r"},          // an empty line typed into a lone-CR file
+        {"@\r\xab\r\n\n", "@\r\xab\r\r"},  // found by fuzzing: a CR file with a LF-ended empty line
+    };
+    for (const Case &c : cases) {
+        open("f.txt", c.bytes);
+        if (c.bytes == "l1\rl2\r")
+            insert_after(1, "");
+        Lines before = text();
+        ASSERT_EQ(w(W()).rc, 0);
+        EXPECT_EQ(read_file(dir.at("f.txt")), c.written);
+        free_edinf();
+        Edit_no = -1;
+        open("f.txt", c.written);
+        EXPECT_EQ(text(), before) << testing::PrintToString(c.bytes);
         free_edinf();
         Edit_no = -1;
     }
@@ -524,6 +547,19 @@ TEST_F(Write, AConversionFailureWritesNothing)
     EXPECT_EQ(read_file(dir.at("old.txt")), "old\n");
     EXPECT_EQ(names(), (std::set<std::string>{"f.txt", "old.txt"}));
     (void)n;
+}
+
+// Found by fuzzing: a JIS file whose text holds an ESC ( B (stray ESCs read as data,
+// then "(B") was written with that sequence in it, so that it read back without it.
+TEST_F(Write, TextThatWouldReadAsAJisEscapeIsNotWrittenInJis)
+{
+    open("j.txt", "\x1B\x1B\x1B\x1B(B(B\n", CODE_JIS);
+    EXPECT_EQ(text()[0], "\x1B\x1B\x1B(B");
+    Shown s = w(W().to(dir.at("new.txt")).force().as("-J"));
+    EXPECT_EQ(s.rc, -1);
+    EXPECT_NE(s.msg.find("1: \""), std::string::npos) << s.msg;
+    EXPECT_NE(s.msg.find("error code found"), std::string::npos) << s.msg;
+    EXPECT_EQ(names(), (std::set<std::string>{"j.txt"}));
 }
 
 // ---- What a replaced file keeps ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "store/linestore.h"
 #include "support/harness.h"
 
 namespace {
@@ -116,6 +117,31 @@ TEST(Commands, AWritePastTheFileSizeLimitFailsAndKeepsTheChanges)
     EXPECT_NE(r.term_out.find("writing error"), std::string::npos);
     EXPECT_EQ(file(r, "t.txt"), numbered(40));
     EXPECT_EQ(r.files.size(), 1u) << "a temporary file was left";
+}
+
+TEST(Commands, APasteTheStoreCannotTakeIsRefusedAndTheEditsAreKept)
+{
+    // The store may hold 16 pages (2,048 chunks); the file takes 1,000 lines of
+    // 2 chunks, so a second copy of it does not fit.
+    std::string text;
+    for (int i = 1; i <= 1000; i++)
+        text += "line " + std::to_string(i) + std::string(30, '.') + "\n";
+    harness::Run run;
+    run.args = {"t.txt"};
+    run.files["t.txt"] = text;
+    run.keys = seq({cmd("2,2d"), cmd("1,$y"), cmd("p"), cmd("w")});
+    run.body = [] {
+        bf_page_limit = 16;
+        return harness::program({"t.txt"});
+    };
+    auto r = harness::run(run);
+    EXPECT_EQ(r.status, harness::SCRIPT_END) << r.err;  // still running
+    EXPECT_NE(r.term_out.find("buffer overflowed"), std::string::npos);
+    EXPECT_TRUE(rows(r.screen, 1, {"     1:line 1" + std::string(30, '.'), "     2:line 3" + std::string(30, '.')}))
+        << r.screen.dump();
+    std::string kept = text;
+    kept.erase(kept.find("line 2."), kept.find("line 3.") - kept.find("line 2."));
+    EXPECT_EQ(file(r, "t.txt"), kept) << "w writes the text with the edit and without the paste";
 }
 
 TEST(Commands, QuitRefusedWhenModifiedAndWqWritesAndEnds)

@@ -212,6 +212,16 @@ TEST_F(Engine, HistoryInBuffer27)
     EXPECT_EQ(findstr_mng(4, t), 0);
     EXPECT_EQ(findstr_mng(3, t), 0);
     EXPECT_EQ(t, "three");
+    // A repeat of the newest entry is not added again; it becomes current.
+    EXPECT_EQ(findstr_mng(2, t), 0);
+    t = "three";
+    EXPECT_EQ(findstr_mng(0, t), 0);
+    EXPECT_EQ(Buf_cnt[BUF_SERHIST], 3);
+    EXPECT_EQ(findstr_mng(3, t), 0);
+    EXPECT_EQ(t, "three");
+    t = "two";
+    EXPECT_EQ(findstr_mng(0, t), 0);
+    EXPECT_EQ(Buf_cnt[BUF_SERHIST], 4);
 }
 
 TEST_F(Engine, PromptTextAndHistory)

@@ -14,6 +14,7 @@
 #include "store/journal.h"
 #include "store/linestore.h"
 #include "store/lines.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -356,16 +357,31 @@ TEST_F(EditPrimitives, ReadsTheLinesTheScreenShows)
     Scr_size = saved;
 }
 
-TEST_F(EditPrimitives, AFullStoreEndsTheRun)
+TEST_F(EditPrimitives, AFullStoreRefusesTheChangeAndTheRunGoesOn)
 {
-    // Fill every page: lines of 1567 bytes take 49 chunks each.
+    // Fill every page of a lowered limit: lines of 1567 bytes take 49 chunks each.
+    bf_page_limit = 64;
     std::string big(1567, 'x');
     while (bf_setcmd(big) >= 0) {
     }
     while (bf_setcmd("x") >= 0) {
     }
-    EXPECT_EXIT(insert_data(bf_head, "y", 1), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(update_data(bf_head, big), ::testing::ExitedWithCode(1), "");
+    const std::vector<std::string> before = text();
+    Modify_flag = 0;
+    std::int32_t id = -2;
+    EXPECT_EQ(capture::shown([&] { id = insert_data(bf_head, "y", 1); }), "buffer overflowed \n");
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(capture::shown([&] { id = update_data(bf_head, big); }), "buffer overflowed \n");
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(capture::shown([&] { id = edit_reserve(1); }), "buffer overflowed \n");
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(text(), before) << "nothing changed";
+    EXPECT_EQ(Modify_flag, 0);
+    // Room made by a deletion is taken again.
+    ASSERT_EQ(delete_data(bf_getno(BF_FIRSTLINE, 5), 6), 0);
+    EXPECT_EQ(edit_reserve(bf_chunks(1567)), 0);
+    EXPECT_GE(insert_data(bf_head, big, 2), 0);
+    bf_page_limit = BF_MAXPAGE;
 }
 
 }  // namespace

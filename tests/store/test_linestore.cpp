@@ -402,7 +402,7 @@ struct Model {
 
     bool addpage()
     {
-        if (npage == BF_MAXPAGE)
+        if (npage == bf_page_limit)
             return false;
         used.resize(used.size() + BF_PAGECHUNKS, false);
         ++npage;
@@ -514,7 +514,23 @@ std::string of_chunks(int32_t k)
     return bytes(std::size_t(k - 1) * 32 + 1, k);
 }
 
-TEST_F(LineStore, TheLastPageLimitRefusesAndLeavesTheStoreIntact)
+// The page limit lowered, so that the store fills quickly.
+class FullStore : public LineStore {
+protected:
+    static constexpr int32_t LIMIT = 1024;
+    void SetUp() override
+    {
+        bf_page_limit = LIMIT;
+        LineStore::SetUp();
+    }
+    void TearDown() override
+    {
+        LineStore::TearDown();
+        bf_page_limit = BF_MAXPAGE;
+    }
+};
+
+TEST_F(FullStore, TheLastPageLimitRefusesAndLeavesTheStoreIntact)
 {
     std::vector<std::string> expect;
     for (int i = 0;; ++i) {
@@ -524,7 +540,7 @@ TEST_F(LineStore, TheLastPageLimitRefusesAndLeavesTheStoreIntact)
         expect.push_back(std::move(s));
         ASSERT_LT(i, 3000);
     }
-    ASSERT_EQ(bf_npage, BF_MAXPAGE);
+    ASSERT_EQ(bf_npage, LIMIT);
     ASSERT_LE(bf_nfree, 49);
     ASSERT_GE(bf_nfree, 3);
     const std::vector<int32_t> ids = all_ids();
@@ -547,7 +563,7 @@ TEST_F(LineStore, TheLastPageLimitRefusesAndLeavesTheStoreIntact)
     ASSERT_GE(s, 0);
     EXPECT_EQ(bf_chgcmd(s, of_chunks(bf_nfree + 1)), -1);
     EXPECT_EQ(text_of(s), "s");
-    EXPECT_EQ(bf_npage, BF_MAXPAGE);
+    EXPECT_EQ(bf_npage, LIMIT);
     expect.insert(expect.begin() + 1, "s");
     EXPECT_EQ(all_lines(), expect);
     expect_sound();
@@ -555,6 +571,87 @@ TEST_F(LineStore, TheLastPageLimitRefusesAndLeavesTheStoreIntact)
     // Deleting makes room again.
     ASSERT_GE(bf_delcmd(ids[5]), 0);
     EXPECT_GE(bf_inscmd(ids[0], bytes(1567)), 0);
+    expect_sound();
+}
+
+// Ids and chunk words beyond the first 131,072 chunks: the store grows as far as
+// the text needs, and a second read of the same text hands out the same ids.
+TEST_F(LineStore, GrowsPastAHundredThousandChunksWithTheSameIds)
+{
+    constexpr int LINES = 150000;  // 2 chunks each: 300,000 chunks
+    auto fill = [] {
+        bf_init();
+        for (int i = 0; i < LINES; ++i)
+            if (bf_setcmd(bytes(40, i)) != 2 * i)
+                return false;
+        return bf_setcmd(bytes(1567, 7)) == 2 * LINES;
+    };
+    ASSERT_TRUE(fill());
+    EXPECT_EQ(bf_npage, (2 * LINES + 49 + 127) / 128);
+    const std::vector<int32_t> ids = all_ids();
+    EXPECT_EQ(text_of(2 * (LINES - 1)), bytes(40, LINES - 1));
+    EXPECT_EQ(text_of(2 * LINES), bytes(1567, 7));
+    // Changes far up the store keep ids and neighbours.
+    const int32_t id = 2 * 140000;
+    EXPECT_EQ(bf_chgcmd(id, bytes(1000, 1)), id);
+    const int32_t x = bf_inscmd(id, "x");
+    ASSERT_GE(x, 0);
+    EXPECT_EQ(bf_getno(id, 1), x);
+    EXPECT_EQ(text_of(x), "x");
+    EXPECT_EQ(text_of(id), bytes(1000, 1));
+    expect_sound();
+    ASSERT_TRUE(fill());
+    EXPECT_EQ(all_ids(), ids);
+    expect_sound();
+}
+
+TEST_F(FullStore, AReservationAsksNoMoreThanTheAllocationsWillTake)
+{
+    for (int i = 0; bf_setcmd(bytes(1567, i)) >= 0; ++i)
+        ASSERT_LT(i, 3000);
+    ASSERT_EQ(bf_npage, LIMIT);
+    const int32_t nfree = bf_nfree;
+    ASSERT_GE(nfree, 2);
+    const std::vector<int32_t> ids = all_ids();
+
+    // As many chunks as are free would need a page first: refused, nothing changes.
+    EXPECT_EQ(bf_reserve(nfree), -1);
+    EXPECT_EQ(bf_reserve(1000000), -1);
+    EXPECT_EQ(bf_npage, LIMIT);
+    EXPECT_EQ(bf_nfree, nfree);
+    EXPECT_EQ(all_ids(), ids);
+    // One fewer fits, and the lines then go in.
+    ASSERT_EQ(bf_reserve(nfree - 1), 0);
+    for (int32_t k = 0; k < nfree - 1; ++k)
+        ASSERT_GE(bf_inscmd(BF_FIRSTLINE, "r"), 0) << k;
+    EXPECT_EQ(bf_nfree, 1);
+    expect_sound();
+}
+
+TEST_F(LineStore, AReservationLeavesTheIdsAsTheyWouldBe)
+{
+    // Lines appended, some deleted (holes below the rover), then a run of inserts
+    // that needs new pages: with or without a reservation first, the same ids.
+    auto run = [](bool reserve) {
+        bf_init();
+        std::vector<int32_t> got;
+        for (int i = 0; i < 300; ++i)
+            bf_setcmd(bytes(static_cast<std::size_t>(i % 90), i));
+        for (int i = 0; i < 40; ++i)
+            bf_delcmd(bf_getno(BF_FIRSTLINE, 3 * i));
+        int32_t chunks = 0;
+        for (int i = 0; i < 500; ++i)
+            chunks += bf_chunks(static_cast<std::size_t>(i % 200));
+        if (reserve && bf_reserve(chunks) != 0)
+            return std::vector<int32_t>{-7};
+        int32_t after = bf_getno(BF_FIRSTLINE, 10);
+        for (int i = 0; i < 500; ++i)
+            got.push_back(after = bf_inscmd(after, bytes(static_cast<std::size_t>(i % 200), i)));
+        got.push_back(bf_npage);
+        return got;
+    };
+    const std::vector<int32_t> plain = run(false);
+    EXPECT_EQ(run(true), plain);
     expect_sound();
 }
 

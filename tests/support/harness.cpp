@@ -17,6 +17,7 @@
 
 #include "codes/sjis.h"
 #include "codes/unicode.h"
+#include "command/history.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
@@ -307,6 +308,7 @@ void fresh_state()
     resave_tty(1);  // forget a terminal an earlier test set up
     end_run();      // empty the line store and the file table
     buff_init(0);
+    hist_reset();
     console_reset();
     message_reset();
     render_reset();
@@ -314,20 +316,13 @@ void fresh_state()
     area_reset();
     reset_keytbl();
     set_keytbl_data();
-    Edit_no = Edit_prev = -1;
-    Total_lines = 0;
-    Tab_len = Tab_len0 = 8;
-    Num_disp = 1;
-    DATA_POS = 8;
-    Colm_size = COLS - 8;
-    Write_inhibit = Modify_flag = 0;
+    edinf_reset();
     Scr_size = LINES - 1;
     scrol_all();
     Ins_mode = 0;
     Bell = 1;
     Interrupt = 0;
 }
-
 
 std::optional<std::string> key_bytes(std::string_view name)
 {
@@ -431,6 +426,16 @@ int load_files(const std::vector<std::string> &args)
     return set_text(Edit_no, 1);
 }
 
+int open_screen(const std::vector<std::string> &args)
+{
+    if (load_files(args) != 0)
+        return -1;
+    set_tty(0);
+    Is_open_window = 1;
+    scr_init(Ed_file, 1, 0, 0);
+    return 0;
+}
+
 // Follows main: the same steps, with the run's mivo.ini.
 int program(const std::vector<std::string> &args)
 {
@@ -445,11 +450,8 @@ Result on_page(const std::string &text, std::function<void()> act)
     Run r;
     r.files["file.txt"] = text;
     r.body = [act] {
-        if (load_files({"file.txt"}) != 0)
+        if (open_screen({"file.txt"}) != 0)
             return 2;
-        set_tty(0);
-        Is_open_window = 1;
-        scr_init(Ed_file, 1, 0, 0);
         act();
         return 0;
     };

@@ -116,6 +116,9 @@ void fresh_state();
 // Inside a child: the start-up of the program for args up to the loaded first
 // file (command line, mivo.ini, set_edinf, set_text); 0, or -1 after a message.
 int load_files(const std::vector<std::string> &args);
+// Inside a child: load_files, then the screen opened on the first page of the first
+// file as the edit loop opens it (no status line); 0, or -1 after a message.
+int open_screen(const std::vector<std::string> &args);
 // Inside a child: the whole program for args, as main runs it; its exit status.
 int program(const std::vector<std::string> &args);
 // Runs act in a child on file.txt holding text, with the screen open and the first
