@@ -458,3 +458,19 @@ TEST(TagSave, ATagSelectedWithAddTagIsAppendedAtTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagList, BufferDisplayShowsEveryTag)
+{
+    std::map<std::string, std::string> f = {
+        {"a.c", "int main;\n"}, {"tags", "main;a.c;12\nhelper;b.c;3\nmain;c.c;4\n"}};
+    harness::Result r = tag_run(f, {"-T", "tags", "a.c"}, cmd("b -t"));
+    EXPECT_EQ(r.status, harness::SCRIPT_END);
+    std::string screen = r.screen.dump();
+    EXPECT_NE(screen.find("helper;b.c;3"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("main;c.c;4"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("main;a.c;12"), std::string::npos) << screen;
+}
+
+}  // namespace
