@@ -8,6 +8,8 @@
 #include "command/interp.h"
 #include "command/linecmd.h"
 #include "command/macro.h"
+#include "command/setcmd.h"
+#include "files/filecmd.h"
 #include "files/writetext.h"
 #include "lists/tags.h"
 #include "search/subst.h"
@@ -46,23 +48,23 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, x_cmd},
     {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, r_cmd},
     {'w', "w", CMD_w, K_LINES, K_OPT | K_FILE | K_APPEND, 2, true, write_handler},
-    {KEY_chc, "chc", CMD_chc, 0, K_OPT, 1, false, nullptr},
+    {KEY_chc, "chc", CMD_chc, 0, K_OPT, 1, false, chc_cmd},
     {'c', "c", CMD_c, K_LINES, K_LINE, 1, false, c_cmd},
     {'p', "p", CMD_p, K_NO, K_LINE | K_COLM, 2, false, p_cmd},
     {'y', "y", CMD_y, K_LINES, K_NO | K_APPEND, 1, false, y_cmd},
     {'m', "m", CMD_m, K_LINES, K_LINE, 1, false, m_cmd},
     {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, o_cmd},
     {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, s_cmd},
-    {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, nullptr},
+    {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, n_handler},
     {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
     {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
-    {'l', "l", CMD_l, 0, 0, 0, false, nullptr},
+    {'l', "l", CMD_l, 0, 0, 0, false, l_handler},
     {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, i_cmd},
     {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, I_cmd},
     {'b', "b", CMD_b, 0, K_OPT | K_NO, 1, false, b_cmd},
     {'=', "=", CMD_mark, 0, K_MARK, 1, false, mark_cmd},
     {'u', "u", CMD_u, K_CHARS, K_STR, 1, false, u_cmd},
-    {'L', "L", CMD_L, 0, K_FILE | K_PAT, 2, false, nullptr},
+    {'L', "L", CMD_L, 0, K_FILE | K_PAT, 2, false, L_handler},
     {'f', "f", CMD_f, K_CHARS, K_LINES | K_STR, 2, false, f_cmd},
     {'O', "O", CMD_O, K_COLM, K_CHARS, 2, false, O_cmd},
     {'M', "M", CMD_M, 0, K_MACDEF, 256, false, macro_cmd},
@@ -74,8 +76,8 @@ const std::array<Cmd_row, 28> Cmd_table = {{
 
 // Words recognised before the table.
 const std::array<Word_row, 2> Word_table = {{
-    {"set", false, nullptr},
-    {"open", true, nullptr},
+    {"set", false, set_cmd},
+    {"open", true, open_cmd},
 }};
 
 const Cmd_row *find_cmd_row(char key)

@@ -19,6 +19,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
+#include "host/fname.h"
 #include "host/fs.h"
 #include "screen/console.h"
 #include "screen/cursor.h"

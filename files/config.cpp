@@ -251,12 +251,8 @@ static int env_pad(std::string_view s, std::string_view base)
 // "tagterm=": nothing resets the tag terminator; else an ASCII separator character sets it.
 static int env_tagterm(std::string_view rest)
 {
-    if (rest.empty()) {
-        Tag_term = 0;
-        return 0;
-    }
-    unsigned char c = static_cast<unsigned char>(rest[0]);
-    if (c >= 0x80 || issep2(rest) != 1) {
+    int c = tagterm_char(rest);
+    if (c < 0) {
         std::string text(rest);
         errmsg(msgf("%s: invalid tag terminal ", text.c_str()));
         return -1;
@@ -265,16 +261,31 @@ static int env_tagterm(std::string_view rest)
     return 0;
 }
 
+int tagterm_char(std::string_view rest)
+{
+    if (rest.empty())
+        return 0;
+    unsigned char c = static_cast<unsigned char>(rest[0]);
+    return c >= 0x80 || issep2(rest) != 1 ? -1 : c;
+}
+
+int do_string(std::string_view text, std::string &out)
+{
+    if (str_test(text) != 0)
+        return -1;
+    out = decode_do(text);
+    return 0;
+}
+
 // "do=": a string between slashes becomes the REMOVE-DO string.
 static int env_do(std::string_view text, std::string_view base)
 {
-    if (str_test(text) != 0) {
+    if (do_string(text, Do_str) != 0) {
         std::string t(text);
         errmsg(msgf("\"%.120s\": invalid 'do' string format in \"%.*s\"", t.c_str(), static_cast<int>(base.size()),
                     base.data()));
         return -1;
     }
-    Do_str = decode_do(text);
     Do_str_set = 1;
     return 0;
 }

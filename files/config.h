@@ -49,5 +49,11 @@ int set_macro_data(std::FILE *fp, std::string_view base);
 int read_config_sections(std::FILE *fp, std::string_view path);
 // Reads a tab length as atoi does, kept within int, into n; true when it is 1 to 16.
 bool parse_tab_len(std::string_view s, int &n);
+// The tag terminator a "tagterm=" setting names (the rest after blanks): the
+// character, 0 for none, or -1 when it may not end a tag name.
+int tagterm_char(std::string_view rest);
+// The REMOVE-DO string of a "do=" setting (from its opening '/'): 0 with the
+// decoded string in out, or -1 when the text fails the string test.
+int do_string(std::string_view text, std::string &out);
 // Puts every setting of this module back to its default (before reading again).
 void reset_config();

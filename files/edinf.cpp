@@ -152,6 +152,18 @@ std::string_view unquoted(std::string_view name)
     return name;
 }
 
+int code_option(std::string_view opt)
+{
+    std::string_view two = opt.substr(0, 2);
+    if (two == "-E")
+        return CODE_EUC;
+    if (two == "-J")
+        return CODE_JIS;
+    if (two == "-U")
+        return CODE_UNICODE;
+    return two == "-N" ? CODE_ASIS : -1;
+}
+
 std::string dir_part(std::string_view path)
 {
     std::size_t slash = path.rfind('/');

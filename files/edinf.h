@@ -59,6 +59,9 @@ int next_listno();
 int find_listno(int k);
 // The name without one pair of surrounding double quotes ("name" -> name).
 std::string_view unquoted(std::string_view name);
+// The code an option of n, w and chc names by its first two characters: CODE_EUC
+// ("-E"), CODE_JIS ("-J"), CODE_UNICODE ("-U"), CODE_ASIS ("-N"); -1 for any other.
+int code_option(std::string_view opt);
 // Directory part of a path: the text before the last '/', or "".
 std::string dir_part(std::string_view path);
 // Directory check of a new file's path: 1 when the directory part is empty or a

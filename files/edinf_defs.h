@@ -27,6 +27,8 @@ constexpr int CODE_SJIS = 0;
 constexpr int CODE_EUC = 1;
 constexpr int CODE_JIS = 2;
 constexpr int CODE_UNICODE = 3;
+// The code option "-N" of w: written as stored, without conversion.
+constexpr int CODE_ASIS = 4;
 
 // Line ends; a file is written back with the first one met when it was read.
 constexpr std::uint8_t EOL_NONE = 0;  // not known yet: written as LF

@@ -10,7 +10,12 @@
 #include "codes/sjis.h"
 #include "codes/unicode.h"
 #include "files/edinf.h"
+#include "files/filecmd.h"
+#include "host/fname.h"
 #include "host/fs.h"
+#include "lists/names.h"
+#include "screen/console.h"
+#include "screen/editloop.h"
 #include "screen/message.h"
 #include "store/journal.h"
 #include "store/linestore.h"
@@ -117,9 +122,11 @@ int read_text(std::string_view name0, int n, int announce, int limit)
     if (head_check(fp, name) != 0)
         return -1;
     int cnt = read_lines(fp, name, n, limit);
-    if (cnt >= 0 && announce) {
-        // The name is shown in reverse video on the bottom row here once the
-        // screen exists (and no error list is being walked).
+    if (cnt >= 0 && announce && Edit_mode == 0 && Is_open_window) {
+        reverse();
+        display(1 - DATA_POS, Scr_size, "\"" + name + "\"");
+        reverse_reset();
+        line_clr();
     }
     return cnt;
 }
@@ -128,7 +135,7 @@ int chk_textfile(std::string_view name, int limit)
 {
     if (read_text(name, -1, 0, limit) > 0)
         return 0;
-    // The name (without quotes) is added to ErrFile_lst here once the name lists exist.
+    add_name(&ErrFile_lst, unquoted(name));
     return -1;
 }
 
@@ -216,7 +223,9 @@ int mtime_chk(std::string_view name, int n)
     auto now = static_cast<std::uint32_t>(t);
     if (r->mtime == 0)
         r->mtime = now;
-    return r->modified != 0 && r->mtime != now ? -1 : 0;
+    // Only unsaved changes are at stake (not a file whose last read failed).
+    bool changes = r->modified == 1 || r->modified == 3;
+    return changes && r->mtime != now ? -1 : 0;
 }
 
 // Forgets what the line reader held of the previous file.
@@ -301,13 +310,14 @@ static int ask_read_again(std::FILE *fp, const std::string &name, int n)
     Edinf_rec *r = edinf_at(n);
     std::string e = msgf("\"%s\f: modified by the other", name.c_str());
     errmsg(e);
-    message(static_cast<int>(e.size()) + 1, ", read again ? (y/n) ");
-    // The answer is read key by key with getchr once the console layer exists;
-    // until then the question is taken as declined.
-    int key = 'n';
-    std::int64_t t = file_mtime(name);
-    if (t >= 0)
-        r->mtime = static_cast<std::uint32_t>(t);
+    message(errmsg_size() + 1, ", read again ? (y/n) ");
+    int key = 0;
+    do {
+        key = getchr(1);
+        std::int64_t t = file_mtime(name);
+        if (t >= 0)
+            r->mtime = static_cast<std::uint32_t>(t);
+    } while (key != 'y' && key != 'Y' && key != 'n' && key != 'N');
     if (key == 'y' || key == 'Y') {
         cancelLog(r->log_name, n);
         r->modified = 0;
@@ -317,7 +327,7 @@ static int ask_read_again(std::FILE *fp, const std::string &name, int n)
         return 0;
     }
     std::fclose(fp);
-    // The command line is cleared here once the screen exists.
+    clear_row(Scr_size);
     return READ_DECLINED;
 }
 

@@ -10,6 +10,8 @@
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "files/writetext.h"
+#include "host/fname.h"
+#include "host/fs.h"
 #include "screen/editline.h"
 #include "screen/message.h"
 
@@ -43,6 +45,15 @@ int rescue_all()
         // The file's text as it was left: read again and its journal replayed.
         set_edinf(n);
         Edit_no = n;
+        // Changed on disk since it was left, the file no longer holds the lines its
+        // journal names: replayed there, it would give a copy that is no one's text.
+        const Edinf_rec &r = *Edinf[static_cast<std::size_t>(n)];
+        std::int64_t t = r.new_file ? -1 : file_mtime(unquoted(r.name));
+        if (t >= 0 && r.mtime != 0 && static_cast<std::uint32_t>(t) != r.mtime) {
+            errmsg(msgf("\"%s\f: modified by the other, cannot save ", r.name));
+            failed++;
+            continue;
+        }
         if (reload_text(n) < 0) {
             errmsg(msgf("\"%s\f: cannot save ", Edinf[static_cast<std::size_t>(n)]->name));
             failed++;
@@ -55,13 +66,14 @@ int rescue_all()
 
 std::string rescue_found(std::string_view name)
 {
-    std::string beside = std::string(unquoted(name)) + std::string(RESCUE_SUFFIX);
+    std::string beside = name_with_tail(unquoted(name), RESCUE_SUFFIX);
     if (exists(beside))
         return beside;
     std::string home = home_stem(unquoted(name));
-    if (!home.empty() && exists(home + std::string(RESCUE_SUFFIX)))
-        return home + std::string(RESCUE_SUFFIX);
-    return {};
+    if (home.empty())
+        return {};
+    home = name_with_tail(home, RESCUE_SUFFIX);
+    return exists(home) ? home : std::string();
 }
 
 // Whether file n is a live file with unsaved changes (the current one in the store,
@@ -85,7 +97,7 @@ static int save_one(int n)
     // The copy may be read by whoever may read the file, and no one else.
     struct stat st {};
     mode_t mode = 0600;
-    if (stat(name.c_str(), &st) == 0)
+    if (stat(sys_name(name).c_str(), &st) == 0)
         mode = st.st_mode & 0666;
     std::string saved;
     bool as_sjis = false;
@@ -105,9 +117,11 @@ static int save_one(int n)
 // saved in Shift-JIS (as_sjis) rather than lost.
 static int save_in(const Edinf_rec &r, const std::string &stem, mode_t mode, std::string &saved, bool &as_sjis)
 {
-    std::string base = stem + std::string(RESCUE_SUFFIX);
     for (int k = 0; k <= COPIES_MAX; k++) {
-        std::string path = k == 0 ? base : base + "." + std::to_string(k);
+        std::string tail(RESCUE_SUFFIX);
+        if (k > 0)
+            tail += "." + std::to_string(k);
+        std::string path = name_with_tail(stem, tail);
         if (exists(path))
             continue;
         std::string msg;
@@ -135,7 +149,7 @@ static std::string home_stem(std::string_view name)
         return {};
     std::size_t slash = name.rfind('/');
     std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    std::string dir(home);
+    std::string dir = sjis_name(home);
     if (dir.back() != '/')
         dir += '/';
     return dir + std::string(base);
@@ -145,5 +159,5 @@ static std::string home_stem(std::string_view name)
 static bool exists(const std::string &path)
 {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0;
+    return lstat(sys_name(path).c_str(), &st) == 0;
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "files/fatal.h"
+#include "host/fname.h"
 #include "host/fs.h"
 
 using Clock = std::chrono::steady_clock;
@@ -47,7 +48,7 @@ int out_open(Output &o, std::string_view name, int how, mode_t mode)
 {
     o = Output{};
     o.how = how;
-    o.path = link_target(name);
+    o.path = link_target(sys_name(name));
     if (o.path.empty())
         return -1;  // a loop of symbolic links
     if (how == OUT_NEW)

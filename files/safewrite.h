@@ -35,8 +35,8 @@ struct Output {
     std::string buf;        // bytes not yet handed to the system
 };
 
-// Opens the output for name (mode: permission bits of an OUT_NEW file); 0, or -1
-// with nothing changed on disk.
+// Opens the output for name, as mivo keeps it (mode: permission bits of an OUT_NEW
+// file); 0, or -1 with nothing changed on disk. o.path is the name the system knows.
 int out_open(Output &o, std::string_view name, int how, mode_t mode = 0666);
 // Adds bytes to the output; -1 when handing them to the system failed.
 int out_put(Output &o, std::string_view data);

@@ -8,16 +8,20 @@
 #include <string_view>
 
 #include "command/marks.h"
+#include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/config.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
+#include "files/filecmd.h"
 #include "files/readtext.h"
 #include "files/rescue.h"
 #include "host/charset.h"
+#include "host/fname.h"
 #include "host/fs.h"
 #include "lists/names.h"
 #include "lists/tags.h"
+#include "screen/console.h"
 #include "screen/editkeys.h"
 #include "screen/editloop.h"
 #include "screen/keydef.h"
@@ -59,12 +63,16 @@ struct Pending {
     int ntag = 0;       // tag files named with -T
 };
 
+int Ro_sticky = 0;
+
 // Tag files named with -T: primary and secondary.
 static std::array<std::string, 2> Tag_file;
 // 1 once the console was prepared for full-screen editing.
 static int Tty_ready = 0;
 
 static int take_option(std::string_view a, int argc, const char *const *argv, int &i, Pending &p);
+static int other_file();
+static int read_failed();
 static int add_file_arg(std::string_view arg, int may_be_new, Pending &p);
 
 int put_usage(int all)
@@ -81,7 +89,7 @@ int put_usage(int all)
 
 void set_keyfil(const char *argv0)
 {
-    std::string exe = exe_path(argv0);
+    std::string exe = sjis_name(exe_path(argv0));
     std::size_t slash = exe.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
     Keyfil = dir + '/' + "mivo.ini";
@@ -90,6 +98,7 @@ void set_keyfil(const char *argv0)
 int get_args(int argc, const char *const *argv)
 {
     Pending p;
+    Ro_sticky = 0;
     int failed = 0;
     int files_seen = 0;
     for (int i = 1; i < argc; i++) {
@@ -150,14 +159,13 @@ int file_loop()
     int fallback = -1;
     for (;;) {
         set_edinf(Edit_no);
-        // A line asked for by the command that led here is lowered to Total_lines
-        // here once commands exist.
         if (set_text(Edit_no, announce) != 0) {
             drop_edinf(Edit_no);
             if (fallback < 0 || fallback == Edit_no)
+                fallback = Tty_ready ? other_file() : -1;
+            if (fallback < 0)
                 return 1;
-            // The user is told why here ("line is out of the file", "not a text
-            // file", or "OK ? " after a file list) once commands exist.
+            pause = read_failed();
             announce = 0;
             Edit_no = fallback;
             fallback = -1;
@@ -196,7 +204,7 @@ void end_run()
     tags_reset();
     bf_init();
     del_allname(&Mark_info);
-    // ErrFile_lst is freed here (del_allname) once error lists exist.
+    filecmd_reset();
     free_edinf();
     // The error list is released here once error lists exist.
 }
@@ -207,6 +215,7 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
 {
     if (a == "-R") {
         p.ro_sticky = 1;
+        Ro_sticky = 1;
     } else if (a == "-r") {
         p.ro_next = 1;
     } else if (a == "-E" || a == "-J" || a == "-U") {
@@ -231,7 +240,7 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
             errmsg("missing tag file argument ");
             return -1;
         }
-        Tag_file.at(static_cast<std::size_t>(p.ntag++)) = argv[++i];
+        Tag_file.at(static_cast<std::size_t>(p.ntag++)) = sjis_name(argv[++i]);
     } else {
         return 0;
     }
@@ -243,7 +252,7 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
 // record can be added any more.
 static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
 {
-    std::string name(unquoted(arg));
+    std::string name = sjis_name(unquoted(arg));
     int kind = path_kind(name);
     int new_file = 0;
     if (may_be_new && kind == FS_NONE && !name.empty()) {
@@ -276,6 +285,41 @@ static int add_file_arg(std::string_view arg, int may_be_new, Pending &p)
     return 0;
 }
 
+// A file to go back to when the file read failed and the one edited before is not
+// there (it was the same file, or it failed too): the first live file that can be
+// read, so that the run goes on while files are left; -1 when none is.
+static int other_file()
+{
+    for (int f = 0; f < File_cnt; f++) {
+        const Edinf_rec *r = edinf_at(f);
+        if (r != nullptr && r->state != ST_DROPPED && r->modified != MOD_UNREADABLE)
+            return f;
+    }
+    return -1;
+}
+
+// Tells why the run goes back to the file edited before after a failed read: a
+// line that the command asked for, or a pause after a file list; 1 when the list is
+// to be shown again.
+static int read_failed()
+{
+    const Edinf_rec *r = edinf_at(Edit_no);
+    if ((Cmd.flags & CMD_g) != 0 && r != nullptr) {
+        if (Total_lines >= 0)
+            errmsg(msgf("%d: line is out of the file \"%s\f\n", r->line, r->name));
+        else
+            errmsg(msgf("\"%s\f: not a text file ", r->name));
+        return 0;
+    }
+    if ((Cmd.flags & (CMD_l | CMD_L)) != 0 && Tty_ready) {
+        message(errmsg_size() + 1, "OK ? ");
+        getchr(1);
+        clear_row(Scr_size);
+        return 1;
+    }
+    return 0;
+}
+
 int run_program(int argc, const char *const *argv, const char *keyfil)
 {
     if (argc < 2) {
@@ -297,9 +341,9 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
         set_keyfil(argv[0]);
     buff_init(0);
     name_init(&Mark_info);
+    filecmd_reset();
     tags_reset();
     Tag_note.clear();
-    // ErrFile_lst is made empty here once error lists exist.
     if (get_args(argc, argv) != 0)
         return 1;
     if (File_cnt == 0) {

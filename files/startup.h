@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+// 1 when -R was given: files added during the run are read-only as well.
+extern int Ro_sticky;
 // Lines of the usage text, in Shift-JIS.
 extern const std::array<std::string_view, 17> Usage_text;
 

@@ -18,6 +18,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/safewrite.h"
+#include "host/fname.h"
 #include "host/fs.h"
 #include "screen/console.h"
 #include "screen/message.h"
@@ -28,13 +29,14 @@
 
 // Output codes of the code option; CODE_SJIS .. CODE_UNICODE keep their values.
 static constexpr int WCODE_DEFAULT = -1;  // no option: the own file's code, else Shift-JIS
-static constexpr int WCODE_NONE = 4;      // "-N": written as stored
+static constexpr int WCODE_NONE = CODE_ASIS;  // "-N": written as stored
 // A target name may be at most this long.
 static constexpr std::size_t TARGET_MAX = 259;
 
 // Where the text goes.
 struct Target {
     std::string name;       // as the user named it (quotes removed); shown in messages
+    std::string sys;        // the name as the system knows it
     bool own = false;       // the file of the current record
     bool append = false;    // ">>": added at the end
     bool exists = false;    // the name exists
@@ -148,15 +150,9 @@ static int parse_code(std::string_view code)
 {
     if (code.empty())
         return WCODE_DEFAULT;
-    std::string_view two = code.substr(0, 2);
-    if (two == "-E")
-        return CODE_EUC;
-    if (two == "-J")
-        return CODE_JIS;
-    if (two == "-U")
-        return CODE_UNICODE;
-    if (two == "-N")
-        return WCODE_NONE;
+    int c = code_option(code);
+    if (c >= 0)
+        return c;
     std::string text(code);
     errmsg(msgf("\"%.120s\f: invalid parameter ", text.c_str()));
     return -2;
@@ -216,7 +212,8 @@ static int set_target(const Edinf_rec &r, std::string_view name, bool append, bo
 static int check_target(const Edinf_rec &r, bool bang, Target &t)
 {
     const char *nm = t.name.c_str();
-    t.exists = stat(nm, &t.st) == 0;
+    t.sys = sys_name(t.name);
+    t.exists = stat(t.sys.c_str(), &t.st) == 0;
     std::string msg;
     if (t.exists && S_ISDIR(t.st.st_mode))
         msg = msgf("\"%s\f: directory ", nm);
@@ -240,7 +237,7 @@ static int check_target(const Edinf_rec &r, bool bang, Target &t)
 // root included, as a read-only attribute would.
 static bool writable(const Target &t)
 {
-    return (t.st.st_mode & 0222) != 0 && access(t.name.c_str(), W_OK) == 0;
+    return (t.st.st_mode & 0222) != 0 && access(t.sys.c_str(), W_OK) == 0;
 }
 
 // The own file was changed on disk since it was read or written: asks before

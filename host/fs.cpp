@@ -1,6 +1,7 @@
 // File-system queries on POSIX: stat, getcwd and /proc/self/exe.
 #include "host/fs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "host/fname.h"
 
 static std::string current_dir();
 static int stat_path(std::string_view path, struct stat &st);
@@ -23,7 +26,7 @@ std::string full_path(std::string_view name)
 {
     std::string joined;
     if (name.empty() || name.front() != '/') {
-        joined = current_dir();
+        joined = sjis_name(current_dir());
         joined += '/';
     }
     joined += name;
@@ -76,7 +79,7 @@ std::FILE *open_text_file(std::string_view path, int &kind)
     kind = path_kind(path);
     if (kind != FS_FILE)
         return nullptr;
-    std::string p(path);
+    std::string p = sys_name(path);
     // O_NONBLOCK: should the name have become a FIFO meanwhile, the open still returns.
     int fd = open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
@@ -153,6 +156,24 @@ std::string exe_path(const char *argv0)
     return argv0 != nullptr ? std::string(argv0) : std::string();
 }
 
+int read_dir(std::string_view dir, std::vector<Dir_entry> &out)
+{
+    std::string sys = sys_name(dir.empty() ? std::string_view(".") : dir);
+    DIR *d = opendir(sys.c_str());
+    if (d == nullptr)
+        return -1;
+    while (const dirent *e = readdir(d)) {
+        std::string_view n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        struct stat st {};
+        std::string path = sys + '/' + std::string(n);
+        out.push_back({sjis_name(n), stat(path.c_str(), &st) != 0 ? FS_UNSEEN : kind_of(st)});
+    }
+    closedir(d);
+    return 0;
+}
+
 // The current directory; "/" when it cannot be had (removed meanwhile).
 static std::string current_dir()
 {
@@ -223,6 +244,5 @@ static int stat_path(std::string_view path, struct stat &st)
 {
     if (path.empty())
         return -1;
-    std::string p(path);
-    return stat(p.c_str(), &st);
+    return stat(sys_name(path).c_str(), &st);
 }

@@ -1,10 +1,12 @@
 // File-system queries of the host: absolute paths, file identity, the kind and
-// modification time of a path, and the path of the running executable.
+// modification time of a path, and the path of the running executable. Paths are
+// names as mivo keeps them (Shift-JIS); they meet the system through host/fname.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Kinds of a path as path_kind reports them.
 constexpr int FS_NONE = 0;     // does not exist
@@ -29,11 +31,20 @@ std::FILE *open_text_file(std::string_view path, int &kind);
 std::int64_t file_mtime(std::string_view path);
 // The file a name stands for: the end of its chain of symbolic links, which need
 // not exist yet (a dangling link is written through); the name itself when it is
-// no link; "" for a loop of links.
+// no link; "" for a loop of links. Takes and gives names as the system knows them.
 std::string link_target(std::string_view name);
 // Gives the open file fd the owner, group, permission bits and extended
-// attributes (ACLs included, and no others) of the existing file from; 0, or -1
-// when one of them cannot be given by this user.
+// attributes (ACLs included, and no others) of the existing file from (a name as
+// the system knows it); 0, or -1 when one of them cannot be given by this user.
 int copy_attributes(int fd, std::string_view from);
 // Path of the running executable (/proc/self/exe, else argv0 as given).
 std::string exe_path(const char *argv0);
+
+// One entry of a directory: its name as mivo keeps it and its kind.
+struct Dir_entry {
+    std::string name;
+    int kind;  // as path_kind tells it
+};
+// The entries of a directory, "." and ".." left out, in the order the system gives
+// them; 0, or -1 when it cannot be read.
+int read_dir(std::string_view dir, std::vector<Dir_entry> &out);

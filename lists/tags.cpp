@@ -13,6 +13,7 @@
 #include "command/params.h"
 #include "files/config.h"
 #include "files/edinf.h"
+#include "files/filecmd.h"
 #include "files/readtext.h"
 #include "files/safewrite.h"
 #include "host/fs.h"
@@ -587,12 +588,16 @@ static int jump_tag(const Cmd_env &env)
     int line = 0;
     get_tag(name, file, line);
     std::string path = isFullPathname(file) ? file : full_path(file);
-    int k = find_edinf(path);
-    if (k == Edit_no)
+    const int from = Edit_no;
+    int k = open_file_at(path, line, 0, env.csr_lno, env.csr_pos);
+    if (k < 0)
+        return -1;
+    if (k == from)
         return go_tag_here(name, line, env.csr_lno);
-    // Opening another file comes with the file switching of the n command.
-    errmsg(msgf("\"%s\f: file not found ", file.c_str()));
-    return -1;
+    // The edit loop switches to file k; the name is looked for near the line when it opens.
+    Tag_pending = name;
+    set_back(from, env.csr_lno, env.csr_lno);
+    return k;
 }
 
 // The name of the tag the /pattern/ text picks (shortest matching name, the first of

@@ -10,8 +10,9 @@
 constexpr int LINES = 24;
 // Console columns used by the editor.
 constexpr int COLS = 80;
-// Rows and columns kept in the screen image (each row ends with a NUL).
-constexpr int IMG_ROWS = 24;
+// Rows and columns kept in the screen image (each row ends with a NUL): the largest
+// screen set width= lays out, 40 text rows and the two message lines.
+constexpr int IMG_ROWS = 42;
 constexpr int IMG_COLS = 82;
 
 // Number of text rows (the message line is the row below them).

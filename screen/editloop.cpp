@@ -16,6 +16,8 @@
 #include "files/edinf.h"
 #include "files/fatal.h"
 #include "lists/tags.h"
+#include "files/filecmd.h"
+#include "files/readtext.h"
 #include "screen/area.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
@@ -79,9 +81,8 @@ static void show_code();
 static void end_of_pass(int key);
 static int run_command(std::string_view typed, bool again);
 static int after_command(int answer);
-static int quit_file(bool bang);
-static int quit_all(bool bang);
-static int other_live_file();
+static int quit_file(bool bang, const Cmd_env &env);
+static int quit_all(bool bang, const Cmd_env &env);
 
 // The key functions of the screen editor, one row each. Typed characters and
 // Enter in insert mode are not function codes and are handled before the table.
@@ -131,8 +132,13 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
     Resave.cmd = 0;
     Is_open_window = 1;
     int result = -1;
-    if (key >= 0 && edit_key(key, &result) != GO_ON)
+    if (resume) {
+        // Back from a file list whose choice could not be read: the list again.
+        if (after_command(run_command({}, true)) != GO_ON)
+            return Loop_result;
+    } else if (edit_key(key, &result) != GO_ON) {
         return result;
+    }
     for (;;) {
         load_edit_line();
         show_code();
@@ -311,8 +317,11 @@ static int key_find(int key)
     const std::int32_t id = Edit_id;
     const int col = csr_position();
     Find_pos out;
+    const int start = Edit_no;
     const int rc = key == FIND_BRA ? find_bra_key(cur, id, csr_line_no(), col, out)
                                    : find_key(key, cur, id, csr_line_no(), col, find_input, find_load, out);
+    if (Edit_no != start)
+        Edit_prev = start;  // the search ended in another file
     if (rc == 0 || out.reloaded)
         find_place(out);
     if ((key == FIND_FWD || key == FIND_BAK) && Error_out == 0)
@@ -369,12 +378,29 @@ static std::string input_view(std::string_view text, int width)
     return out;
 }
 
-// Loads file n for a search over all files. Switching files is not built yet: only
-// the current file counts as loaded, so the A option searches the current file and
-// the next file is reported as unreadable.
+// Loads file n in place for a search over all files: the file left keeps its
+// changes in its journal and its position, as a switch by n does; 0, or -1 when
+// file n cannot be read (the message then stays).
 static int find_load(int n)
 {
-    return n == Edit_no ? 0 : -1;
+    if (n == Edit_no)
+        return 0;
+    Edinf_rec *cur = edinf_at(Edit_no);
+    if (cur != nullptr) {
+        cur->modified = static_cast<std::uint8_t>(Modify_flag);
+        cur->line = csr_line_no();
+        cur->column = static_cast<std::int16_t>(csr_position());
+    }
+    set_edinf(n);
+    Edit_no = n;
+    reset_edit_line();
+    if (set_text(n, 0) != 0)
+        return -1;
+    Edinf_rec *rec = edinf_at(n);
+    rec->state = ST_SHOWN;
+    Loop_name = Ed_file;
+    Resave.cmd = 0;
+    return 0;
 }
 
 // Puts the cursor on display column out.col of line out.line (0: the cursor's line).
@@ -521,71 +547,38 @@ static int run_command(std::string_view typed, bool again)
         return STAY;  // refused, or an empty line
     bool bang = (Cmd.flags & CMD_BANG) != 0;
     if ((Cmd.flags & CMD_Q) != 0)
-        return quit_all(bang);
+        return quit_all(bang, env);
     if ((Cmd.flags & CMD_q) != 0)
-        return quit_file(bang);  // also after the write of wq succeeded
+        return quit_file(bang, env);  // also after the write of wq succeeded
+    if ((Cmd.flags & CMD_n) != 0)
+        return rc;  // n, or a file chosen from a list
     remember_do();
     return STAY;
 }
 
-// q: leaves the current file (refused when it is modified and writable, unless "!").
-static int quit_file(bool bang)
+// q: leaves the current file (refused when it is modified and writable, unless
+// "!"); the next file follows, or the run ends when none is left.
+static int quit_file(bool bang, const Cmd_env &env)
 {
-    if (Modify_flag && !Write_inhibit && !bang) {
-        errmsg("this is modified ");
+    int rc = q_cmd(bang);
+    if (rc == QUIT_REFUSED)
         return STAY;
-    }
-    drop_edinf(Edit_no);
-    int next = other_live_file();
-    return next < 0 ? EDIT_END : next;
+    if (rc == QUIT_END)
+        return EDIT_END;
+    cmd_set(Cmd.string, "");
+    int next = n_cmd(1, env.csr_lno, env.csr_pos);
+    return next < 0 ? EDIT_END : next;  // the others cannot be read: nothing is left
 }
 
-// Q: ends the run (refused when the current file is modified and writable, unless
-// "!"); other modified files are given up only when the user says so.
-static int quit_all(bool bang)
+// Q: ends the run; a modified file that the user keeps is edited next.
+static int quit_all(bool bang, const Cmd_env &env)
 {
-    bool dropped = false;
-    if (Modify_flag && !Write_inhibit) {
-        if (!bang) {
-            errmsg("this is modified ");
-            return STAY;
-        }
-        drop_edinf(Edit_no);
-        dropped = true;
-    }
-    int others = 0, first = -1;
-    for (int i = 0; i < File_cnt; ++i) {
-        const Edinf_rec *r = Edinf.at(static_cast<std::size_t>(i));
-        if (i == Edit_no || r == nullptr || r->state == ST_DROPPED || r->modified != 1 || r->read_only)
-            continue;
-        ++others;
-        if (first < 0)
-            first = i;
-    }
-    if (others == 0)
+    int rc = Q_cmd(bang);
+    if (rc == QUIT_REFUSED)
+        return STAY;
+    if (rc == QUIT_END)
         return EDIT_END;
-    if (!bang)
-        errmsg("modified file exists ");
-    std::string q = msgf(others == 1 ? "cancel other modified file %s? (y/n) " : "cancel other modified files %s? (y/n) ",
-                         dropped ? "too" : "");
-    message(1, q);
-    int k = getchr(1);
-    if (k == 'y' || k == 'Y') {
-        message(1, std::string(48, ' '));
-        return EDIT_END;
-    }
-    clr_errmsg();
-    return first;
-}
-
-// The next live file after the current one in table order, wrapping; -1 when none.
-static int other_live_file()
-{
-    for (int k = 1; k < File_cnt; ++k) {
-        int i = (Edit_no + k) % File_cnt;
-        const Edinf_rec *r = Edinf.at(static_cast<std::size_t>(i));
-        if (r != nullptr && r->state != ST_DROPPED && r->modified != MOD_UNREADABLE)
-            return i;
-    }
-    return -1;
+    cmd_set(Cmd.string, "-u");
+    int next = n_cmd(1, env.csr_lno, env.csr_pos);
+    return next < 0 ? STAY : next;
 }

@@ -195,6 +195,20 @@ void display_seg(int number, int row, std::string_view text, int seg, int rev_fr
 
 // ---- Status of an opened file ----
 
+int redraw_text()
+{
+    const Linf_rec &top = Linf.at(0);
+    if (top.id >= 0 && !(top.flags & LINF_CONT)) {
+        display_page(top.id, 0);
+        return 0;
+    }
+    // A page that starts inside a line is drawn anew around the cursor's line.
+    int pos = csr_position();
+    gotoline(std::max(csr_line_no(), 1), 1, 1);
+    csr_fwd(pos);
+    return 0;
+}
+
 int scr_init(std::string_view name, int line, int column, int show)
 {
     if (show) {

@@ -35,5 +35,8 @@ void display_seg(int number, int row, std::string_view text, int seg, int rev_fr
 // Prepares the screen for a file just opened: the view at line, the cursor at the
 // data column, and with show set the status on the message line; 0.
 int scr_init(std::string_view name, int line, int column, int show);
+// Draws the page again from its top line over whatever covers the text rows (a
+// list, new settings); the cursor stays on its character; 0.
+int redraw_text();
 // Puts the drawing state back as at the start of a run (for tests).
 void render_reset();

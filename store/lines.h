@@ -31,8 +31,8 @@ struct Linf_rec {
     std::uint8_t flags;  // LINF_* bits
     std::uint8_t row;    // 0 on a line's first row, 1, 2 ... on its continuation rows
 };
-// Entries of the screen-line table: every text row and the one just below.
-constexpr int LINF_SIZE = 40;
+// Entries of the screen-line table: every text row (at most 40) and the one just below.
+constexpr int LINF_SIZE = 41;
 
 // The screen-line table, one entry per text row.
 extern std::array<Linf_rec, LINF_SIZE> Linf;

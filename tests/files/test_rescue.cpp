@@ -21,6 +21,7 @@
 #include "screen/editloop.h"
 #include "store/lines.h"
 #include "store/linestore.h"
+#include "support/fake_opener.h"
 #include "support/harness.h"
 #include "support/pty.h"
 
@@ -215,6 +216,53 @@ TEST(Rescue, ADirectoryThatTakesNoFileSendsTheCopyHome)
     EXPECT_EQ(r.files.count("t.txt.mivo-save"), 0u);
     EXPECT_EQ(read_file(home.at("t.txt.mivo-save")), "y\n");
     EXPECT_EQ(r.err, "\"t.txt\": saved to \"" + home.at("t.txt.mivo-save") + "\"\n");
+}
+
+TEST(Rescue, FilesLeftByNAreSavedUnderTheirNamesOnDisk)
+{
+    // 日本.txt (UTF-8 on disk, as the user sees it) changed and left by n, b.txt
+    // changed and left by new, the new file c.txt given b.txt's line and left for
+    // 日本.txt again: all three saved, two of them from their journals.
+    using harness::operator+;
+    const std::string nihon_u8 = "\xe6\x97\xa5\xe6\x9c\xac.txt";
+    harness::Run run;
+    run.files = {{nihon_u8, A_TEXT}, {"b.txt", "b1\nb2\n"}};
+    run.keys = harness::cmd("2,2d") + harness::cmd("n") + harness::cmd("1d") + harness::cmd("1,1y") +
+               harness::cmd("new c.txt") + harness::cmd("p") + harness::cmd("n 1");
+    run.body = [nihon_u8] {
+        static_cast<ScriptDevice &>(term_device()).on_end = nullptr;
+        return harness::program({nihon_u8, "b.txt"});
+    };
+    harness::Result r = harness::run(run);
+    EXPECT_EQ(r.status, 1) << r.err << r.screen.dump();
+    EXPECT_EQ(r.files[nihon_u8 + ".mivo-save"], "a1\r\na3\r\n") << r.err;
+    EXPECT_EQ(r.files["b.txt.mivo-save"], "b2\n");
+    EXPECT_EQ(r.files["c.txt.mivo-save"], "b2\n");
+    EXPECT_EQ(r.files[nihon_u8], A_TEXT);
+    EXPECT_EQ(r.files.count("c.txt"), 0u);
+    EXPECT_NE(r.err.find("\"" + nihon_u8 + "\": saved to \"" + nihon_u8 + ".mivo-save\""), std::string::npos) << r.err;
+}
+
+TEST(Rescue, AFileChangedOnDiskSinceItWasLeftIsNotSavedAsAMix)
+{
+    // a.txt: line 2 deleted and left; then rewritten by another program, so that
+    // its journal names lines it no longer has. b.txt is saved as usual.
+    using harness::operator+;
+    FakeOpener opener("printf 'X1\\nX2\\n' > \"$1\"; touch -d '2001-01-01 00:00' \"$1\"");
+    harness::Run run;
+    run.files = {{"a.txt", "a1\na2\na3\n"}, {"b.txt", "b1\nb2\n"}};
+    run.keys = harness::cmd("2,2d") + harness::cmd("n") + harness::cmd("open a.txt") + harness::keys("x") +
+               harness::cmd("1,1d");
+    run.body = [] {
+        static_cast<ScriptDevice &>(term_device()).on_end = nullptr;
+        return harness::program({"a.txt", "b.txt"});
+    };
+    harness::Result r = harness::run(run);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.files["b.txt.mivo-save"], "b2\n");
+    EXPECT_EQ(r.files.count("a.txt.mivo-save"), 0u);
+    EXPECT_EQ(r.files["a.txt"], "X1\nX2\n");
+    EXPECT_NE(r.err.find("\"a.txt\": modified by the other, cannot save"), std::string::npos) << r.err;
 }
 
 TEST(Rescue, ALaterStartTellsOfTheSavedCopy)

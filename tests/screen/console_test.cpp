@@ -113,7 +113,7 @@ TEST_F(ConsoleTest, WritesAreRecordedWithClassesAndVideo)
     EXPECT_EQ(read_scrdata(0, -1, 2), -1);
     EXPECT_EQ(read_scrdata(0, 1, -1), -1);
     EXPECT_EQ(read_scrdata(0, 80, 2), -1);
-    EXPECT_EQ(read_scrdata(0, 0, 30), -1);
+    EXPECT_EQ(read_scrdata(0, 0, IMG_ROWS), -1);
 }
 
 TEST_F(ConsoleTest, WriteDropsAFinalLineEnd)
@@ -125,7 +125,7 @@ TEST_F(ConsoleTest, WriteDropsAFinalLineEnd)
     EXPECT_EQ(img_row(2).substr(7), "x");
 }
 
-TEST_F(ConsoleTest, ImageKeepsTo82ColumnsAnd24Rows)
+TEST_F(ConsoleTest, ImageKeepsTo82Columns)
 {
     display(70, 0, "0123456789ABCDEF");  // columns 78 to 93
     EXPECT_EQ(img_cells(1, 78, 83), std::string("01234\0", 6));
@@ -135,7 +135,7 @@ TEST_F(ConsoleTest, ImageKeepsTo82ColumnsAnd24Rows)
     // The console itself went on at the start of the next row.
     EXPECT_EQ(term_row(1).substr(77), "012");
     EXPECT_EQ(term_row(2, 15), "3456789ABCDEFzz");
-    // Row 25 (the second message line) reaches the terminal only.
+    // Row 25 (the second message line) holds no text row.
     display(-7, 24, "note");
     EXPECT_EQ(term_row(25, 4), "note");
     for (int r = 1; r <= 24; ++r)

@@ -258,8 +258,6 @@ TEST(EditLoop, DoWithoutACommandAndUnknownCommands)
     EXPECT_TRUE(rows(r.screen, 24, {"no DO command"}));
     r = edit(numbered(2), keys("F1", "zz", "Enter"));
     EXPECT_TRUE(rows(r.screen, 24, {"\"zz\": invalid command"}));
-    r = edit(numbered(2), keys("F1", "l", "Enter"));  // a command this build lacks
-    EXPECT_TRUE(rows(r.screen, 24, {"illegal command"}));
     r = edit(numbered(2), keys("F1", "zz", "F1"));  // the COMMAND key cancels
     EXPECT_TRUE(rows(r.screen, 24, {""}));
 }

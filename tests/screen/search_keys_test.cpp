@@ -161,17 +161,17 @@ TEST(SearchKeys, AllFilesOption)
     auto r = edit({"x", "abc"}, find("F5", "abc/A"));
     EXPECT_TRUE(cursor_at(r, 1, 0));
     EXPECT_FALSE(rang(r));
-    // With two files a match in the current file is taken as usual; when there is
-    // none, the other file cannot be switched to yet and is reported, the view kept.
+    // With two files a match in the current file is taken as usual.
     harness::Run two;
     two.args = {"t.txt", "u.txt"};
     two.files = {{"t.txt", "x\nabc"}, {"u.txt", "zzz"}};
     two.keys = find("F5", "abc/A");
     r = harness::run(two);
     EXPECT_TRUE(cursor_at(r, 1, 0));
-    two.keys = keys("CSR_DOWN") + find("F5", "zzz/A");
+    // Found in no file: the search comes back to where it began.
+    two.keys = keys("CSR_DOWN") + find("F5", "yyy/A");
     r = harness::run(two);
-    EXPECT_TRUE(rows(r.screen, 24, {"\"u.txt\": cannot read"}));
+    EXPECT_TRUE(rows(r.screen, 24, {"\"yyy\": not found"})) << r.screen.dump();
     EXPECT_TRUE(rows(r.screen, 1, {"     1:x", "     2:abc"}));
     EXPECT_TRUE(cursor_at(r, 1, 0));
 }
