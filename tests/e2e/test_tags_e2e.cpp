@@ -67,7 +67,7 @@ TEST_F(TagsE2e, JumpIntoTheOtherFileAndBack)
 
     ASSERT_TRUE(t.command("ba"));
     ASSERT_TRUE(t.wait_row(23, "\"main.c\" 8 lines")) << t.last_screen();
-    ASSERT_TRUE(t.wait_until([&](const std::string &) { return cursor(t) == "4 7"; }, "cursor back on line 5"))
+    ASSERT_TRUE(t.wait_until([&](const std::string &) { return cursor(t) == "4 9"; }, "cursor back where it was"))
         << cursor(t);
 
     ASSERT_TRUE(t.command("/is_g*/g"));

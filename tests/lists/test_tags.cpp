@@ -474,3 +474,29 @@ TEST(TagList, BufferDisplayShowsEveryTag)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagJump, IntoAnotherFileAndBack)
+{
+    std::map<std::string, std::string> f = {
+        {"a.c", text_with(30, {})},
+        {"b.c", text_with(40, {{33, "int helper(void)"}})},
+        {"tags", "helper;b.c;30\nghost;b.c;12\nnone;c.c;1\n"},
+    };
+    std::vector<std::string> args = {"-T", "tags", "a.c"};
+    harness::Result r = tag_run(f, args, keys("Down", "Down") + cmd("/helper/g"));
+    EXPECT_EQ(at_cursor(r), "    33:int helper(void) @ 4");
+    EXPECT_NE(r.screen.text(24).find("b.c\" 41 lines"), std::string::npos) << r.screen.text(24);
+    r = tag_run(f, args, keys("Down", "Down") + cmd("/helper/g") + cmd("ba"));
+    EXPECT_EQ(at_cursor(r), "     3:line 3 @ 0");
+    EXPECT_EQ(r.screen.text(24), "\"a.c\" 31 lines");
+    r = tag_run(f, args, cmd("/ghost/g"));
+    EXPECT_EQ(at_cursor(r), "    12:line 12 @ 0");
+    EXPECT_NE(r.screen.text(24).find("b.c\" 41 lines; tag's line not found"), std::string::npos) << r.screen.text(24);
+    r = tag_run(f, args, cmd("/none/g"));
+    EXPECT_NE(r.screen.text(24).find("c.c\": file not found"), std::string::npos) << r.screen.text(24);
+    EXPECT_EQ(at_cursor(r), "     1:line 1 @ 0");
+}
+
+}  // namespace
