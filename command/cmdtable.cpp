@@ -12,6 +12,7 @@
 #include "files/filecmd.h"
 #include "files/writetext.h"
 #include "lists/errwalk.h"
+#include "lists/tags.h"
 #include "search/subst.h"
 
 // Kinds a prefix may have.
@@ -43,7 +44,7 @@ static constexpr std::array<std::uint32_t, 19> Suffix_kinds = {
 
 // A row; handler null means the command is not available in this build.
 const std::array<Cmd_row, 28> Cmd_table = {{
-    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, nullptr},
+    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, g_cmd},
     {'d', "d", CMD_d, K_LINES, 0, 0, false, d_cmd},
     {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, x_cmd},
     {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, r_cmd},

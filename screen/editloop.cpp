@@ -16,6 +16,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
+#include "lists/tags.h"
 #include "files/filecmd.h"
 #include "files/readtext.h"
 #include "help/help.h"
@@ -118,7 +119,7 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
 {
     if (Edit_no >= 0 && Edit_no < File_cnt && Edinf.at(static_cast<std::size_t>(Edit_no)) != nullptr)
         Edinf.at(static_cast<std::size_t>(Edit_no))->state = ST_SHOWN;
-    // A pending tag jump is looked up here once tags exist.
+    tag_pending_find(line, column);
     if (first == 1 || first == 2)
         scr_init(name, line, column, 1);
     else

@@ -135,6 +135,15 @@ def listing():
     put('listing', 'sjis', 'a.c:2:1: error: 日本語のメッセージ\n'.encode('cp932'))
 
 
+def tagfiles():
+    put('tagfile', 'rules', 'main ;a.c; 12\n  two \t words ;b.c;3 \nx; c.c ;4\n\nq;"d e.c";5\n')
+    put('tagfile', 'faults', 'main;a.c;0\nmain;a.c;1000000\nmain;a.c;12x\nno separator\nn;a*c;1\n'
+        + 'n' * 64 + ';a.c;1\nx;dir/;2\n')
+    put('tagfile', 'duplicates_crlf', 'main;a.c;1\r\nmain;b.c;2\r\nhelper;src/util.c;30')
+    put('tagfile', 'japanese', ('関数\u3000名;日本語/ファイル.c;7\n' + 'ｶﾅ;a.c;999999\n').encode('cp932'))
+    put('tagfile', 'long_line', 'a;' + 'f' * 513 + ';1\nb;a.c;2\n')
+
+
 def main():
     shutil.rmtree(ROOT, ignore_errors=True)
     readers()
@@ -144,6 +153,7 @@ def main():
     cmdline()
     ini()
     listing()
+    tagfiles()
 
 
 main()

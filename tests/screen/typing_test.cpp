@@ -325,12 +325,16 @@ TEST(Area, DoAcrossTwoLinesIsRefusedAndKeepsTheSelection)
     EXPECT_EQ(res.files["t.txt"], "aXYzf\n");  // the cursor after the string, in overwrite
 }
 
-TEST(Area, TagSelectionRegistersNothingYet)
+TEST(Area, TagSelectionRegistersTheSelectedName)
 {
-    auto r = edit({"name here"}, keys("Ctrl-t", "CSR_RIGHT", "CR"));
-    EXPECT_TRUE(rang(r));
-    EXPECT_TRUE(rows(r.screen, 24, {"tag name not registered"}));
-    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "...."));
+    auto r = edit({"int name here"}, keys("CSR_RIGHT", "CSR_RIGHT", "CSR_RIGHT", "CSR_RIGHT", "Ctrl-t", "CSR_RIGHT",
+                                         "CSR_RIGHT", "CSR_RIGHT", "CR"));
+    EXPECT_TRUE(rows(r.screen, 24, {"add tag name \"name\""}));
+    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "............."));
+    r = edit({"name", "here"}, keys("Ctrl-t", "CSR_DOWN", "CR"));
+    EXPECT_TRUE(rows(r.screen, 24, {"invalid tag name"}));
+    r = edit({"a;b"}, keys("Ctrl-t", "CSR_RIGHT", "CSR_RIGHT", "CR"));
+    EXPECT_TRUE(rows(r.screen, 24, {"\"a;b\": invalid tag name"}));
 }
 
 // One kind of change undone by RETRIEVE: the lines, the keys that change them, the
