@@ -11,6 +11,7 @@
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "lists/tags.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
 #include "screen/keydef.h"
@@ -69,8 +70,11 @@ int b_cmd(Cmd_env &env)
         return buff_display(BUF_COMMON, block, env.blk_colm, 0);
     }
     if (s == "-t") {
-        // The tag list is rebuilt from the tags read; none are kept yet, so it is empty.
+        // The tag list is rebuilt from the tags, one record each as its tag file line.
         del_buff(BUF_TAGS);
+        for (const char *t = get_tagdata(1, 0); t != nullptr && put_buff(BUF_TAGS, t) != nullptr;
+             t = get_tagdata(0, 0)) {
+        }
         return buff_display(BUF_TAGS, 0, 0, 0);
     }
     errmsg(msgf("\"%.120s\f: invalid parameter ", par_token(s, 0).c_str()));

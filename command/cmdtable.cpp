@@ -11,6 +11,8 @@
 #include "command/setcmd.h"
 #include "files/filecmd.h"
 #include "files/writetext.h"
+#include "lists/errwalk.h"
+#include "lists/tags.h"
 #include "search/subst.h"
 
 // Kinds a prefix may have.
@@ -42,7 +44,7 @@ static constexpr std::array<std::uint32_t, 19> Suffix_kinds = {
 
 // A row; handler null means the command is not available in this build.
 const std::array<Cmd_row, 28> Cmd_table = {{
-    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, nullptr},
+    {'g', "g", CMD_g, K_LINE | K_PAT, K_COLM, 2, true, g_cmd},
     {'d', "d", CMD_d, K_LINES, 0, 0, false, d_cmd},
     {'x', "x", CMD_x, K_CHARS, K_LINES, 1, false, x_cmd},
     {'r', "r", CMD_r, K_LINE, K_OPT | K_LINES | K_FILE, 3, false, r_cmd},
@@ -55,8 +57,8 @@ const std::array<Cmd_row, 28> Cmd_table = {{
     {'o', "o", CMD_o, K_LINES, K_LINE, 1, false, o_cmd},
     {'s', "s", CMD_s, K_LINES, K_SUBST, 1, false, s_cmd},
     {'n', "n", CMD_n, 0, K_OPT | K_FNO | K_FILE, 2, true, n_handler},
-    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, nullptr},
-    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, nullptr},
+    {KEY_err, "err", CMD_err, 0, K_OPT | K_FILE, 2, false, err_cmd},
+    {KEY_dif, "dif", CMD_dif, 0, K_OPT | K_FILE, 1, false, dif_cmd},
     {'l', "l", CMD_l, 0, 0, 0, false, l_handler},
     {'i', "i", CMD_i, K_COLM, K_LINES | K_STR, 2, false, i_cmd},
     {'I', "I", CMD_I, K_COLM, K_CHARS, 2, false, I_cmd},

@@ -19,7 +19,9 @@
 #include "host/charset.h"
 #include "host/fname.h"
 #include "host/fs.h"
+#include "lists/errwalk.h"
 #include "lists/names.h"
+#include "lists/tags.h"
 #include "screen/console.h"
 #include "screen/editkeys.h"
 #include "screen/editloop.h"
@@ -124,8 +126,18 @@ int get_args(int argc, const char *const *argv)
     }
     if (failed)
         return -1;
-    // The primary and secondary tag files are read here with set_taginfo (and
-    // Taginf_set_flag set) once tag files exist.
+    if (p.ntag >= 1) {
+        int rc = set_taginfo(1, Tag_file[0]);
+        if (rc < 0)
+            return -1;
+        Taginf_set_flag = TAGINF_LOADED | (rc > 0 ? TAGINF_REPLACED : 0);
+    }
+    if (p.ntag >= 2) {
+        int rc = set_taginfo(0, Tag_file[1]);
+        if (rc < 0)
+            return -1;
+        Taginf_set_flag |= TAGINF_MERGED | (rc > 0 ? TAGINF_REPLACED : 0);
+    }
     return 0;
 }
 
@@ -190,15 +202,19 @@ int file_loop()
 void end_run()
 {
     if (Tty_ready) {
+        // The question about new tags is asked on the message line while the screen is still there.
+        if (!Tag_file[0].empty())
+            tag_save_end(Tag_file[0]);
         resave_tty(0);
         Tty_ready = 0;
     }
-    // New tags are saved here and the tag list freed (del_taginfo) once tags exist.
+    Tag_file = {};
+    tags_reset();
     bf_init();
     del_allname(&Mark_info);
     filecmd_reset();
     free_edinf();
-    // The error list is released here once error lists exist.
+    err_drop();
 }
 
 // Handles an option at argv[i] (taking its value); 1 when it was one, 0 when the
@@ -232,7 +248,7 @@ static int take_option(std::string_view a, int argc, const char *const *argv, in
             errmsg("missing tag file argument ");
             return -1;
         }
-        Tag_file.at(static_cast<std::size_t>(p.ntag++)) = argv[++i];
+        Tag_file.at(static_cast<std::size_t>(p.ntag++)) = sjis_name(argv[++i]);
     } else {
         return 0;
     }
@@ -334,7 +350,8 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
     buff_init(0);
     name_init(&Mark_info);
     filecmd_reset();
-    // The pending tag search and tag message are cleared once tags exist.
+    tags_reset();
+    Tag_note.clear();
     if (get_args(argc, argv) != 0)
         return 1;
     if (File_cnt == 0) {

@@ -13,6 +13,7 @@
 #include "command/pastebuf.h"
 #include "files/config.h"
 #include "files/edinf.h"
+#include "lists/tags.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
 #include "screen/editkeys.h"
@@ -57,6 +58,7 @@ static void show_from(int line, std::int32_t id);
 static void place_at(int line, int pos);
 static int line_of_row(int row);
 static std::string line_text(std::int32_t id);
+static int tag_selected(int l1, int p1, int l2, int p2, std::string_view text);
 
 // ---- Starting and following ----
 
@@ -113,11 +115,11 @@ int area_key(int key)
         return area_begin(ADD_TAG);
     }
     if (tag) {
-        // Tags are registered once tag files exist.
+        int l1, p1, l2, p2;
+        selection_range(l1, p1, l2, p2);
+        const std::string text = line_text(Del_elm[0]);
         area_end();
-        bell();
-        errmsg("tag name not registered ");
-        return -1;
+        return tag_selected(l1, p1, l2, p2, text);
     }
     if (key == DO)
         return area_do();
@@ -240,6 +242,22 @@ static std::string line_text(std::int32_t id)
     if (id < 0 || get_data1(id, buf) < 0)
         return {};
     return std::string(buf.data(), strnlen(buf.data(), buf.size()));
+}
+
+// CR of a tag selection: the selected text of one line (text, in display form) as a
+// tag for that line; 0, or -1 after a message.
+static int tag_selected(int l1, int p1, int l2, int p2, std::string_view text)
+{
+    if (l1 != l2) {
+        errmsg("invalid tag name ");
+        return -1;
+    }
+    std::string name;
+    const int end = std::min(p2 + 1, static_cast<int>(text.size()));
+    for (int i = std::max(p1, 0); i < end; ++i)
+        if (text[static_cast<std::size_t>(i)] != DISP_MARK)
+            name += text[static_cast<std::size_t>(i)];
+    return tag_register(name, l1);
 }
 
 // Ends the selection: the former DO command comes back, the lines show normally.

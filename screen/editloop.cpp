@@ -9,15 +9,19 @@
 #include <string>
 
 #include "codes/sjis.h"
+#include "command/bufdisp.h"
 #include "command/history.h"
 #include "command/interp.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
+#include "lists/tags.h"
 #include "files/filecmd.h"
 #include "files/readtext.h"
 #include "help/help.h"
+#include "lists/errlist.h"
+#include "lists/errwalk.h"
 #include "screen/area.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
@@ -64,6 +68,7 @@ static int key_command(int key);
 static int key_disp(int key);
 static int key_help(int key);
 static int key_find(int key);
+static int key_list(int key);
 static int find_input(int dir, std::string &buf);
 static int prompt_input(std::string_view prompt, std::string &buf, int endkey);
 static int find_load(int n);
@@ -87,7 +92,7 @@ static int quit_all(bool bang, const Cmd_env &env);
 
 // The key functions of the screen editor, one row each. Typed characters and
 // Enter in insert mode are not function codes and are handled before the table.
-static const std::array<Key_row, 48> Key_table{{
+static const std::array<Key_row, 50> Key_table{{
     {CR, key_cr},
     {TAB, key_move}, {BAKTAB, key_move},
     {CSR_UP, key_move}, {CSR_DOWN, key_move}, {CSR_RIGHT, key_move}, {CSR_LEFT, key_move},
@@ -107,17 +112,19 @@ static const std::array<Key_row, 48> Key_table{{
     {JOIN, key_edit}, {SPACE, key_edit}, {INS_SP, key_edit}, {RETRIEVE, key_edit},
     {ADD_WORD, key_later}, {HELP, key_help}, {FIND_FWD, key_find}, {FIND_BAK, key_find},
     {NEXT_FIND, key_find}, {PREV_FIND, key_find}, {FIND_BRA, key_find},
+    {NEXT_ERR, key_list}, {PREV_ERR, key_list},
 }};
 
 int edit_loop(std::string_view name, int line, int column, int first, int resume)
 {
     if (Edit_no >= 0 && Edit_no < File_cnt && Edinf.at(static_cast<std::size_t>(Edit_no)) != nullptr)
         Edinf.at(static_cast<std::size_t>(Edit_no))->state = ST_SHOWN;
-    // A pending tag jump is looked up here once tags exist.
+    tag_pending_find(line, column);
     if (first == 1 || first == 2)
         scr_init(name, line, column, 1);
     else
         move_csr(Csr_colm, Csr_line);
+    err_resume(name);  // an entry of an error list walked into this file
     reset_edit_line();
     Rem_colm = Csr_colm;
     Prev_key = -1;
@@ -169,6 +176,8 @@ int edit_key(int key, int *result)
         message2("");
     if (Fresh_row && !fresh_row_key(key))
         fresh_row_end();
+    if (key != DISP)
+        err_forget_pending();
     int r = GO_ON;
     if (typed_key(key) || (key == 10 && Ins_mode)) {
         r = key_typed(key);  // typing and Enter in insert mode
@@ -300,11 +309,15 @@ static int after_command(int answer)
     return GO_ON;
 }
 
-// DISP: repaints the screen from the screen image.
+// DISP: repaints the screen from the screen image; right after a difference of a
+// listing was reached, shows its lines instead (DISP or q leaves them).
 static int key_disp(int)
 {
     drop_edit_line();
-    redisp_scr(1);
+    if (err_pending_dif())
+        buff_display(BUF_DIFF, 0, 0, DISP);  // the lines of the difference just reached
+    else
+        redisp_scr(1);
     return GO_ON;
 }
 
@@ -326,6 +339,8 @@ static int key_help(int)
 // the cursor and the cursor goes to the match (the page drawn anew after a file change).
 static int key_find(int key)
 {
+    if (Edit_mode == 1 && (key == NEXT_FIND || key == PREV_FIND))
+        return key_list(key);
     if (put_edit_line() < 0)
         return GO_ON;
     const std::string cur(edit_text());
@@ -344,10 +359,26 @@ static int key_find(int key)
     return GO_ON;
 }
 
+// NEXT_ERR and PREV_ERR (and NEXT_FIND, PREV_FIND while a list is walked): the
+// next or previous entry of the list; the loop leaves when the list's file must be edited.
+static int key_list(int key)
+{
+    if (put_edit_line() < 0)
+        return GO_ON;
+    const int file = err_walk(key == NEXT_ERR || key == NEXT_FIND ? STEP_NEXT : STEP_PREV, Loop_name);
+    if (file < 0)
+        return GO_ON;
+    Loop_result = file;
+    return LEAVE;
+}
+
 // The request prompt of direction dir with buf as its text.
 static int find_input(int dir, std::string &buf)
 {
-    return prompt_input(find_prompt(dir), buf, dir ? FIND_BAK : FIND_FWD);
+    const int rc = prompt_input(find_prompt(dir), buf, dir ? FIND_BAK : FIND_FWD);
+    if (rc == 0)
+        Edit_mode = 0;  // a new search: NEXT_FIND and PREV_FIND repeat it again
+    return rc;
 }
 
 // Shows prompt on the message line with buf after it and reads the input after the
@@ -541,7 +572,7 @@ static void end_of_pass(int key)
         if (Error_out != 1)
             display_insmode(0);
     }
-    // A pending error-list entry text is shown again here once error lists exist.
+    err_show_pending();
     Ins_mode &= ~INS_KEEP;
     if (!is_vertical_key(key))
         Rem_colm = Csr_colm;

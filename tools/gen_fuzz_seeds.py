@@ -117,6 +117,33 @@ def ini():
     put('ini', 'faulty', '[Environment]\nset tab=0\n[MacroDefinition]\n:x\n' + 'm' * 600 + '\n')
 
 
+def listing():
+    """Error listings as gcc and clang print them (with the file a.c), diff's normal
+    output with and without blanks, format 1, and a listing behind its own format."""
+    put('listing', 'gcc', "a.c: In function 'main':\na.c:3:17: error: 'y' undeclared (first use in this function)\n"
+        "    3 |         int x = y;\n      |                 ^\na.c:3:17: note: each undeclared identifier\n"
+        "a.c:4:16: warning: unused value [-Wunused-value]\n")
+    put('listing', 'gcc_utf8', "a.c:3:17: error: \u2018y\u2019 undeclared\n".encode('utf-8'))
+    put('listing', 'clang', "a.c:3:10: error: use of undeclared identifier 'y'\n    int x = y;\n            ^\n"
+        "./a.c:4:9: error: use of undeclared identifier 'z'\n2 errors generated.\n")
+    put('listing', 'diff', '3c3\n< old\n---\n> new\n4a5,6\n> added\n> more\n1,2d0\n< gone\n\\ No newline at end of file\n')
+    put('listing', 'diff_spaced', '\n  3 c 3\n< old\n---\n> new\n5 d 4\n< gone\n')
+    put('listing', 'format1', 'change: 2: 2:\n  before: was\n  after : is\nadd: 4: 5:\n  after : new\ndelete:9\n')
+    put('listing', 'own_format', b'%f(%l,%c): %e: %m\0a.c(3,5): warning: bad\r\na.c(4,0): error: col 0\n'
+        b'b.c(1,1): error: other\n')
+    put('listing', 'odd_formats', b'%e %m\0error 100% sure\n')
+    put('listing', 'sjis', 'a.c:2:1: error: 日本語のメッセージ\n'.encode('cp932'))
+
+
+def tagfiles():
+    put('tagfile', 'rules', 'main ;a.c; 12\n  two \t words ;b.c;3 \nx; c.c ;4\n\nq;"d e.c";5\n')
+    put('tagfile', 'faults', 'main;a.c;0\nmain;a.c;1000000\nmain;a.c;12x\nno separator\nn;a*c;1\n'
+        + 'n' * 64 + ';a.c;1\nx;dir/;2\n')
+    put('tagfile', 'duplicates_crlf', 'main;a.c;1\r\nmain;b.c;2\r\nhelper;src/util.c;30')
+    put('tagfile', 'japanese', ('関数\u3000名;日本語/ファイル.c;7\n' + 'ｶﾅ;a.c;999999\n').encode('cp932'))
+    put('tagfile', 'long_line', 'a;' + 'f' * 513 + ';1\nb;a.c;2\n')
+
+
 def main():
     shutil.rmtree(ROOT, ignore_errors=True)
     readers()
@@ -125,6 +152,8 @@ def main():
     keys()
     cmdline()
     ini()
+    listing()
+    tagfiles()
 
 
 main()

@@ -89,10 +89,10 @@ TEST_F(Macro, ExpansionReachesTheInterpreter)
 {
     ASSERT_EQ(run("M go:$1g").first, 0);
     ASSERT_EQ(run("M two:$2,$1d $9 $x$").first, 0);
-    // The expansion is the line that runs (g is refused by this build's table) and the one DO repeats.
+    // The expansion is the line that runs (25g: to the last line, quietly) and the one DO repeats.
     auto [rc, msg] = run("go 25");
-    EXPECT_EQ(rc, -1);
-    EXPECT_EQ(msg, shown("illegal command "));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(msg, "");
     std::string out;
     EXPECT_EQ(set_macdata("go 25", out), 0);
     EXPECT_EQ(out, "25g");

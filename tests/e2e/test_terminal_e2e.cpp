@@ -21,22 +21,6 @@ const std::string Aa = "\x88\x9f";  // 亜 in Shift-JIS
 
 class TerminalE2e : public e2e::TmuxTest {
 protected:
-    // The terminal's cursor as tmux has it (0-based column and row).
-    static std::pair<int, int> cursor(Tmux &t)
-    {
-        std::string out;
-        if (t.tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"}, &out) != 0)
-            return {-1, -1};
-        int x = -1, y = -1;
-        std::sscanf(out.c_str(), "%d %d", &x, &y);
-        return {x, y};
-    }
-    // Waits until the terminal's cursor stands at column x, row y (0-based).
-    static ::testing::AssertionResult cursor_at(Tmux &t, int x, int y)
-    {
-        return t.wait_until([&](const std::string &) { return cursor(t) == std::pair{x, y}; },
-                            "the cursor at " + std::to_string(x) + "," + std::to_string(y));
-    }
     // Writes bytes straight to the terminal, behind the editor's back: text it
     // has to paint over.
     static void scribble(Tmux &t)
@@ -66,11 +50,11 @@ TEST_F(TerminalE2e, UpOntoAFillerReachesTheLineAbove)
     ASSERT_EQ(t.start_mivo({"f.txt"}, dir.string()), 0);
     ASSERT_TRUE(t.wait_for("\"f.txt\" 7 lines")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"End", "Down", "Down", "Down", "Down"}), 0);
-    ASSERT_TRUE(cursor_at(t, 7, 5));  // line 5's second row, column 0
+    ASSERT_TRUE(t.wait_cursor(7, 5));  // line 5's second row, column 0
     ASSERT_EQ(t.send_keys({"Up"}), 0);
-    ASSERT_TRUE(cursor_at(t, 7 + 70, 4));  // left of the filler
+    ASSERT_TRUE(t.wait_cursor(7 + 70, 4));  // left of the filler
     ASSERT_EQ(t.send_keys({"Up"}), 0);
-    ASSERT_TRUE(cursor_at(t, 7 + 71, 3));  // line 4, the column kept
+    ASSERT_TRUE(t.wait_cursor(7 + 71, 3));  // line 4, the column kept
 }
 
 // `w` to a name of 66 bytes: the message runs on below the message line (the two
@@ -144,14 +128,14 @@ TEST_F(TerminalE2e, ResizeRedrawsAsF10Does)
     // The cursor's row stays in view as the cursor goes down past the window.
     for (int i = 0; i < 25; ++i)
         ASSERT_EQ(t.send_keys({"Down"}), 0);
-    ASSERT_TRUE(cursor_at(t, 7, 18));
+    ASSERT_TRUE(t.wait_cursor(7, 18));
     EXPECT_NE(t.rows().at(18).find(":line "), std::string::npos);
     // The prompt and the typing on the last row.
     ASSERT_EQ(t.send_keys({"F1"}), 0);
     ASSERT_TRUE(t.wait_row(19, "command:")) << t.last_screen();
     ASSERT_EQ(t.send_text("s/abc/def/"), 0);
     ASSERT_TRUE(t.wait_row(19, "command: s/abc/def/")) << t.last_screen();
-    ASSERT_TRUE(cursor_at(t, 19, 19));
+    ASSERT_TRUE(t.wait_cursor(19, 19));
     ASSERT_EQ(t.send_keys({"Escape"}), 0);
     ASSERT_TRUE(t.wait_gone("command:")) << t.last_screen();
     ASSERT_EQ(t.send_keys({"F9"}), 0);

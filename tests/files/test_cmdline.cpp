@@ -178,6 +178,7 @@ TEST_F(Cmdline, OptionErrors)
 
 TEST_F(Cmdline, ValidOptionsAreAccepted)
 {
+    dir.write("tags", "main;a.txt;1\n");
     RunResult r = run({"-T", "tags", "-t", "16", "-R", "-E", "a.txt", "-t", "1", "-r", "b.txt", "-U"});
     EXPECT_TRUE(reached_editor(r)) << r.err;
 }

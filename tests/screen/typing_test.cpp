@@ -325,12 +325,16 @@ TEST(Area, DoAcrossTwoLinesIsRefusedAndKeepsTheSelection)
     EXPECT_EQ(res.files["t.txt"], "aXYzf\n");  // the cursor after the string, in overwrite
 }
 
-TEST(Area, TagSelectionRegistersNothingYet)
+TEST(Area, TagSelectionRegistersTheSelectedName)
 {
-    auto r = edit({"name here"}, keys("Ctrl-t", "CSR_RIGHT", "CR"));
-    EXPECT_TRUE(rang(r));
-    EXPECT_TRUE(rows(r.screen, 24, {"tag name not registered"}));
-    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "...."));
+    auto r = edit({"int name here"}, keys("CSR_RIGHT", "CSR_RIGHT", "CSR_RIGHT", "CSR_RIGHT", "Ctrl-t", "CSR_RIGHT",
+                                         "CSR_RIGHT", "CSR_RIGHT", "CR"));
+    EXPECT_TRUE(rows(r.screen, 24, {"add tag name \"name\""}));
+    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "............."));
+    r = edit({"name", "here"}, keys("Ctrl-t", "CSR_DOWN", "CR"));
+    EXPECT_TRUE(rows(r.screen, 24, {"invalid tag name"}));
+    r = edit({"a;b"}, keys("Ctrl-t", "CSR_RIGHT", "CSR_RIGHT", "CR"));
+    EXPECT_TRUE(rows(r.screen, 24, {"\"a;b\": invalid tag name"}));
 }
 
 // One kind of change undone by RETRIEVE: the lines, the keys that change them, the
@@ -540,18 +544,10 @@ TEST(Typing, TextPastedThroughTheTerminalArrivesAsTyped)
 harness::Result with_clipboard(const std::string &script, const std::vector<std::string> &lines, harness::Keys k)
 {
     harness::Run r;
-    r.files = {{"t.txt", text_of(lines)}, {"bin/tmux", "#!/bin/sh\n" + script}};
+    r.args = {"t.txt"};
+    r.files = {{"t.txt", text_of(lines)}};
     r.keys = std::move(k);
-    r.body = [] {
-        chmod("bin/tmux", 0755);
-        char cwd[4096];
-        if (getcwd(cwd, sizeof cwd) == nullptr)
-            return 2;
-        setenv("PATH", (std::string(cwd) + "/bin:/usr/bin:/bin").c_str(), 1);
-        setenv("TMUX", "/tmp/fake,1,0", 1);
-        return harness::program({"t.txt"});
-    };
-    return harness::run(r);
+    return harness::with_fake_clipboard(std::move(r), script);
 }
 
 TEST(Clipboard, ToolThatNeverEndsFallsBackToTheCommonBuffer)

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -324,6 +325,25 @@ void fresh_state()
     Ins_mode = 0;
     Bell = 1;
     Interrupt = 0;
+}
+
+
+Result with_fake_clipboard(Run r, const std::string &script)
+{
+    r.files["bin/tmux"] = "#!/bin/sh\n" + script;
+    std::vector<std::string> args = r.args;
+    r.body = [args] {
+        chmod("bin/tmux", 0755);
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            return 2;
+        setenv("PATH", (std::string(cwd) + "/bin:/usr/bin:/bin").c_str(), 1);
+        setenv("TMUX", "/tmp/fake,1,0", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        return program(args);
+    };
+    return run(r);
 }
 
 std::optional<std::string> key_bytes(std::string_view name)

@@ -121,6 +121,10 @@ int load_files(const std::vector<std::string> &args);
 int open_screen(const std::vector<std::string> &args);
 // Inside a child: the whole program for args, as main runs it; its exit status.
 int program(const std::vector<std::string> &args);
+// Runs the program with r's arguments, files and keys, its clipboard tool a fake
+// tmux (bin/tmux running script, a shell script body; TMUX set, no display), so
+// that reading the clipboard runs the script.
+Result with_fake_clipboard(Run r, const std::string &script);
 // Runs act in a child on file.txt holding text, with the screen open and the first
 // page drawn as the program draws it for a file just opened; act prints what the test
 // looks at. The child's status is 2 when the file could not be loaded.

@@ -447,6 +447,22 @@ std::string Tmux::text_at(int row, int col, int width)
            << "\n--- last screen ---\n" << last_ << "-------------------";
 }
 
+std::pair<int, int> Tmux::cursor()
+{
+    std::string out;
+    if (tmux({"display-message", "-p", "-t", Session, "#{cursor_x} #{cursor_y}"}, &out) != 0)
+        return {-1, -1};
+    int x = -1, y = -1;
+    std::sscanf(out.c_str(), "%d %d", &x, &y);
+    return {x, y};
+}
+
+::testing::AssertionResult Tmux::wait_cursor(int x, int y)
+{
+    return wait_until([&](const std::string &) { return cursor() == std::pair{x, y}; },
+                      "the cursor at " + std::to_string(x) + "," + std::to_string(y));
+}
+
 ::testing::AssertionResult Tmux::wait_until(const std::function<bool(const std::string &)> &ok,
                                             std::string_view what)
 {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -80,6 +81,11 @@ public:
     std::vector<std::vector<Cell>> cells();
     // Text of the cells [col, col + width) of a row, from a fresh capture.
     std::string text_at(int row, int col, int width);
+
+    // The terminal's cursor (0-based column and row); {-1, -1} when tmux cannot say.
+    std::pair<int, int> cursor();
+    // Waits until the terminal's cursor stands at column x, row y (0-based).
+    ::testing::AssertionResult wait_cursor(int x, int y);
 
     // Waits until the screen shows text anywhere.
     ::testing::AssertionResult wait_for(std::string_view text);
