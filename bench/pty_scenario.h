@@ -134,7 +134,8 @@ inline double since(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// The environment of the program: this one's, with the terminal and locale set.
+// The environment of the program: this one's, with the terminal and locale set
+// and no user configuration directory (mivo reads the mivo.ini beside it).
 inline std::vector<std::string> program_env(const std::vector<std::string> &extra)
 {
     std::vector<std::string> env;
@@ -142,11 +143,13 @@ inline std::vector<std::string> program_env(const std::vector<std::string> &extr
         std::string_view v(*e);
         if (v.starts_with("TERM=") || v.starts_with("LANG=") || v.starts_with("LC_") ||
             v.starts_with("LANGUAGE=") || v.starts_with("COLUMNS=") || v.starts_with("LINES=") ||
-            v.starts_with("TMUX"))
+            v.starts_with("TMUX") || v.starts_with("XDG_CONFIG_HOME="))
             continue;
         env.emplace_back(v);
     }
     env.insert(env.end(), {"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+    if (std::none_of(extra.begin(), extra.end(), [](const std::string &v) { return v.starts_with("XDG_CONFIG_HOME="); }))
+        env.emplace_back("XDG_CONFIG_HOME=/dev/null");  // names no directory
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }

@@ -7,7 +7,6 @@
 #include "command/pastebuf.h"
 
 #include "codes/sjis.h"
-#include "host/memory.h"
 #include "store/linestore.h"
 
 #include <algorithm>
@@ -68,11 +67,6 @@ public:
                 blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
                 at_ = blocks_.back().get();
                 left_ = last_ = size;
-                // A buffer that has come to big blocks (a whole-file yank) has its
-                // heap growth made ready at once, not page by page; small buffers
-                // leave the heap's spare top alone.
-                if (size >= BLOCK_MAX)
-                    mem_prepare();
             }
             p = at_;
             at_ += n;

@@ -30,17 +30,17 @@ static std::string_view skip_blanks(std::string_view s);
 static bool starts_with(std::string_view s, std::string_view prefix);
 template <class Fn>
 static void each_section_line(std::FILE *fp, std::string_view header, Fn fn);
-static int env_setting(std::string_view s, std::string_view base);
-static int env_tab(std::string_view num, std::string_view base);
-static int env_pad(std::string_view s, std::string_view base);
-static int env_tagterm(std::string_view rest);
-static int env_do(std::string_view text, std::string_view base);
+static int env_setting(std::string_view s, std::string_view path);
+static int env_tab(std::string_view num, std::string_view path);
+static int env_pad(std::string_view s, std::string_view path);
+static int env_tagterm(std::string_view rest, std::string_view path);
+static int env_do(std::string_view text, std::string_view path);
 static int str_test(std::string_view t);
 static int hex_test(std::string_view t, std::size_t &i);
 static int hex_byte(std::string_view t, std::size_t i);
 static std::string decode_do(std::string_view t);
-static int data_line_check(std::size_t raw, const std::string &line, int lineno, std::string_view base);
-static int error_form_line(std::string_view s, const std::string &line, std::string_view base);
+static int data_line_check(std::size_t raw, const std::string &line, int lineno, std::string_view path);
+static int error_form_line(std::string_view s, const std::string &line, std::string_view path);
 
 std::size_t ini_getline(std::FILE *fp, std::string &line)
 {
@@ -64,28 +64,28 @@ std::size_t ini_getline(std::FILE *fp, std::string &line)
     return raw;
 }
 
-int set_environment(std::FILE *fp, std::string_view base)
+int set_environment(std::FILE *fp, std::string_view path)
 {
     int rc = 0;
     each_section_line(fp, "[Environment]", [&](const std::string &line, std::size_t, int) {
         std::string_view s = skip_blanks(line);
-        if (starts_with(s, "set") && env_setting(skip_blanks(s.substr(3)), base) != 0)
+        if (starts_with(s, "set") && env_setting(skip_blanks(s.substr(3)), path) != 0)
             rc = -1;
         return rc == 0;  // the first error ends the reading
     });
     return rc;
 }
 
-int set_error_form(std::FILE *fp, std::string_view base)
+int set_error_form(std::FILE *fp, std::string_view path)
 {
     ErrorDef = ErrorDef_rec{};
     int rc = 0;
     each_section_line(fp, "[ErrorDefinition]", [&](const std::string &line, std::size_t raw, int lineno) {
-        if (data_line_check(raw, line, lineno, base) != 0) {
+        if (data_line_check(raw, line, lineno, path) != 0) {
             rc = -1;
             return true;
         }
-        if (error_form_line(skip_blanks(line), line, base) != 0) {
+        if (error_form_line(skip_blanks(line), line, path) != 0) {
             rc = -1;
             return false;  // an over-long format ends the reading
         }
@@ -94,12 +94,12 @@ int set_error_form(std::FILE *fp, std::string_view base)
     return rc;
 }
 
-int set_macro_data(std::FILE *fp, std::string_view base)
+int set_macro_data(std::FILE *fp, std::string_view path)
 {
     int rc = 0;
     int refused = 0;
     each_section_line(fp, "[MacroDefinition]", [&](const std::string &line, std::size_t raw, int lineno) {
-        if (data_line_check(raw, line, lineno, base) != 0) {
+        if (data_line_check(raw, line, lineno, path) != 0) {
             rc = -1;
             return true;
         }
@@ -108,7 +108,7 @@ int set_macro_data(std::FILE *fp, std::string_view base)
             return true;  // a blank line defines nothing
         if (refused++ == 0)
             errmsg(msgf("%d: \"%.120s\f: invalid macro definition in \"%.*s\f", lineno, line.c_str(),
-                        static_cast<int>(base.size()), base.data()));
+                        static_cast<int>(path.size()), path.data()));
         else
             errmsg(msgf("%d: \"%.120s\f: invalid macro definition ...", lineno, line.c_str()));
         rc = -1;
@@ -119,10 +119,8 @@ int set_macro_data(std::FILE *fp, std::string_view base)
 
 int read_config_sections(std::FILE *fp, std::string_view path)
 {
-    std::size_t slash = path.rfind('/');
-    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (set_keytbl(fp, path) != 0 || set_environment(fp, base) != 0 || set_error_form(fp, base) != 0 ||
-        set_macro_data(fp, base) != 0)
+    if (set_keytbl(fp, path) != 0 || set_environment(fp, path) != 0 || set_error_form(fp, path) != 0 ||
+        set_macro_data(fp, path) != 0)
         return -1;
     return 0;
 }
@@ -196,20 +194,20 @@ static void each_section_line(std::FILE *fp, std::string_view header, Fn fn)
 }
 
 // One "set" line of [Environment], s being the text after "set" and blanks; 0, or -1 after a message.
-static int env_setting(std::string_view s, std::string_view base)
+static int env_setting(std::string_view s, std::string_view path)
 {
     if (starts_with(s, "reg")) {
         Regexp = 1;
     } else if (starts_with(s, "ind")) {
         Indent = 1;
     } else if (starts_with(s, "tab=")) {
-        return env_tab(s.substr(4), base);
+        return env_tab(s.substr(4), path);
     } else if (starts_with(s, "pad=")) {
-        return env_pad(s, base);
+        return env_pad(s, path);
     } else if (starts_with(s, "tagterm=")) {
-        return env_tagterm(skip_blanks(s.substr(8)));
+        return env_tagterm(skip_blanks(s.substr(8)), path);
     } else if (starts_with(s, "do=")) {
-        return env_do(skip_blanks(s.substr(3)), base);
+        return env_do(skip_blanks(s.substr(3)), path);
     }
     return 0;
 }
@@ -223,11 +221,11 @@ bool parse_tab_len(std::string_view s, int &n)
 }
 
 // "tab=": a decimal number from 1 to 16 becomes the tab length.
-static int env_tab(std::string_view num, std::string_view base)
+static int env_tab(std::string_view num, std::string_view path)
 {
     int n = 0;
     if (!parse_tab_len(num, n)) {
-        errmsg(msgf("%d: invalid tab length in \"%.*s\f", n, static_cast<int>(base.size()), base.data()));
+        errmsg(msgf("%d: invalid tab length in \"%.*s\f", n, static_cast<int>(path.size()), path.data()));
         return -1;
     }
     Tab_len = Tab_len0 = n;
@@ -235,13 +233,13 @@ static int env_tab(std::string_view num, std::string_view base)
 }
 
 // "pad=": a space or a TAB right after '=' becomes the pad character; s starts at "pad=".
-static int env_pad(std::string_view s, std::string_view base)
+static int env_pad(std::string_view s, std::string_view path)
 {
     char c = s.size() > 4 ? s[4] : '\0';
     if (c != ' ' && c != '\t') {
         std::string text(s);
-        errmsg(msgf("\"%.30s\f: invalid padding code in \"%.*s\f", text.c_str(), static_cast<int>(base.size()),
-                    base.data()));
+        errmsg(msgf("\"%.30s\f: invalid padding code in \"%.*s\f", text.c_str(), static_cast<int>(path.size()),
+                    path.data()));
         return -1;
     }
     Pad_data = c;
@@ -249,12 +247,12 @@ static int env_pad(std::string_view s, std::string_view base)
 }
 
 // "tagterm=": nothing resets the tag terminator; else an ASCII separator character sets it.
-static int env_tagterm(std::string_view rest)
+static int env_tagterm(std::string_view rest, std::string_view path)
 {
     int c = tagterm_char(rest);
     if (c < 0) {
         std::string text(rest);
-        errmsg(msgf("%s: invalid tag terminal ", text.c_str()));
+        errmsg(msgf("%s: invalid tag terminal in \"%.*s\f", text.c_str(), static_cast<int>(path.size()), path.data()));
         return -1;
     }
     Tag_term = c;
@@ -278,12 +276,12 @@ int do_string(std::string_view text, std::string &out)
 }
 
 // "do=": a string between slashes becomes the REMOVE-DO string.
-static int env_do(std::string_view text, std::string_view base)
+static int env_do(std::string_view text, std::string_view path)
 {
     if (do_string(text, Do_str) != 0) {
         std::string t(text);
-        errmsg(msgf("\"%.120s\": invalid 'do' string format in \"%.*s\"", t.c_str(), static_cast<int>(base.size()),
-                    base.data()));
+        errmsg(msgf("\"%.120s\": invalid 'do' string format in \"%.*s\"", t.c_str(), static_cast<int>(path.size()),
+                    path.data()));
         return -1;
     }
     Do_str_set = 1;
@@ -387,17 +385,17 @@ static std::string decode_do(std::string_view t)
 
 // Checks a line of [ErrorDefinition] or [MacroDefinition] for length and text
 // bytes; 0, or -1 after a message.
-static int data_line_check(std::size_t raw, const std::string &line, int lineno, std::string_view base)
+static int data_line_check(std::size_t raw, const std::string &line, int lineno, std::string_view path)
 {
-    int b = static_cast<int>(base.size());
+    int b = static_cast<int>(path.size());
     if (raw >= INI_DATA_MAX) {
-        errmsg(msgf("%d: \"%.100s\f: too long data of \"%.*s\f", lineno, line.c_str(), b, base.data()));
+        errmsg(msgf("%d: \"%.100s\f: too long data of \"%.*s\f", lineno, line.c_str(), b, path.data()));
         return -1;
     }
     int pos = chk_text(line);
     if (pos >= 0) {
         errmsg(msgf("%d: x'%02x': not a text code in \"%.*s\f", lineno,
-                    static_cast<unsigned char>(line.at(static_cast<std::size_t>(pos))), b, base.data()));
+                    static_cast<unsigned char>(line.at(static_cast<std::size_t>(pos))), b, path.data()));
         return -1;
     }
     return 0;
@@ -405,13 +403,13 @@ static int data_line_check(std::size_t raw, const std::string &line, int lineno,
 
 // One line of [ErrorDefinition], s after its leading blanks; 0, or -1 after the
 // message for a format that is too long.
-static int error_form_line(std::string_view s, const std::string &line, std::string_view base)
+static int error_form_line(std::string_view s, const std::string &line, std::string_view path)
 {
     if (starts_with(s, "FORMAT=")) {
         std::string_view f = skip_blanks(s.substr(7));
         if (f.size() >= 256) {
             errmsg(msgf("\"%.100s\f: too long error format in \"%.*s\f", line.c_str(),
-                        static_cast<int>(base.size()), base.data()));
+                        static_cast<int>(path.size()), path.data()));
             return -1;
         }
         ErrorDef.format = f;

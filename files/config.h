@@ -35,14 +35,16 @@ extern int Tag_term;
 // return before it), cut to INI_LINE_MAX bytes; returns the bytes taken from the
 // file, line feed counted, or 0 at the end of the file.
 std::size_t ini_getline(std::FILE *fp, std::string &line);
+// The section readers take the file's path, which every message of theirs names
+// (the user's file and the one beside the program have the same base name).
 // Reads [Environment]; 0, or -1 after the message of the first faulty setting.
-int set_environment(std::FILE *fp, std::string_view base);
+int set_environment(std::FILE *fp, std::string_view path);
 // Clears ErrorDef and reads [ErrorDefinition] into it; 0, or -1 after a message
 // for every faulty line.
-int set_error_form(std::FILE *fp, std::string_view base);
+int set_error_form(std::FILE *fp, std::string_view path);
 // Reads [MacroDefinition] into the macro store (paste buffer 23); 0, or -1 after a message for every
 // refused definition.
-int set_macro_data(std::FILE *fp, std::string_view base);
+int set_macro_data(std::FILE *fp, std::string_view path);
 // Reads the sections of the configuration file at path, open as fp, in this order:
 // [KeyDefinition], [Environment], [ErrorDefinition], [MacroDefinition]; the first
 // reader that fails stops the sequence. 0, or -1 after its messages.

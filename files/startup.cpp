@@ -90,6 +90,13 @@ int put_usage(int all)
 
 void set_keyfil(const char *argv0)
 {
+    // A file of the user's that exists in any form is the one read, so that a
+    // faulty or unreadable copy is reported by its name rather than passed over.
+    std::string user = sjis_name(user_config_dir());
+    if (!user.empty() && path_kind(user + "/mivo/mivo.ini") != FS_NONE) {
+        Keyfil = user + "/mivo/mivo.ini";
+        return;
+    }
     std::string exe = sjis_name(exe_path(argv0));
     std::size_t slash = exe.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);

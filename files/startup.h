@@ -12,7 +12,8 @@ extern const std::array<std::string_view, 17> Usage_text;
 // Writes the first line of the usage text (all: every line) to the standard
 // output, converted for the terminal; -1 when the write fails.
 int put_usage(int all);
-// Sets Keyfil to "mivo.ini" in the directory of the running executable.
+// Sets Keyfil to the user's mivo.ini ($XDG_CONFIG_HOME/mivo, by default
+// ~/.config/mivo) when it exists, else to mivo.ini beside the running executable.
 void set_keyfil(const char *argv0);
 // Parses the arguments after the program name into the file table; 0, or -1
 // after the messages were written.
@@ -25,5 +26,5 @@ int file_loop();
 // Ends the run: restores the console and frees every store and record.
 void end_run();
 // The whole program for argv, as main runs it, with the configuration file at
-// keyfil (null: mivo.ini beside the executable); the exit status.
+// keyfil (null: the one set_keyfil finds); the exit status.
 int run_program(int argc, const char *const *argv, const char *keyfil);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "host/fname.h"
@@ -154,6 +155,21 @@ std::string exe_path(const char *argv0)
         buf.resize(buf.size() * 2);
     }
     return argv0 != nullptr ? std::string(argv0) : std::string();
+}
+
+std::string user_config_dir()
+{
+    // A relative XDG_CONFIG_HOME is not valid and is ignored, as the XDG rules ask.
+    const char *xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/')
+        return xdg;
+    const char *home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0')
+        return {};
+    std::string dir(home);
+    if (dir.back() != '/')
+        dir += '/';
+    return dir + ".config";
 }
 
 int read_dir(std::string_view dir, std::vector<Dir_entry> &out)

@@ -1,6 +1,7 @@
 // File-system queries of the host: absolute paths, file identity, the kind and
-// modification time of a path, and the path of the running executable. Paths are
-// names as mivo keeps them (Shift-JIS); they meet the system through host/fname.
+// modification time of a path, the path of the running executable and the
+// user's configuration directory. Paths are names as mivo keeps them
+// (Shift-JIS); they meet the system through host/fname.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,9 @@ std::string link_target(std::string_view name);
 int copy_attributes(int fd, std::string_view from);
 // Path of the running executable (/proc/self/exe, else argv0 as given).
 std::string exe_path(const char *argv0);
+// The user's configuration directory: $XDG_CONFIG_HOME when it is an absolute
+// path, else $HOME/.config, in the system's bytes; "" when neither is set.
+std::string user_config_dir();
 
 // One entry of a directory: its name as mivo keeps it and its kind.
 struct Dir_entry {

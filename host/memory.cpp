@@ -1,11 +1,9 @@
-// Heap growth prepared in bulk: mallopt keeps the heap growing in 4 MB steps
-// (never giving memory back in small pieces), and each new stretch is advised
-// for huge pages and faulted in with one call.
+// Memory from the system with mmap: aligned chunks advised for huge pages, and
+// reserved address space committed a stretch at a time, its pages faulted in with
+// one call (a 60 MB text would otherwise take some 20,000 faults, one per page).
 #include "host/memory.h"
 
-#include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -16,51 +14,10 @@
 
 namespace {
 
-constexpr std::size_t HEAP_STEP = 4u << 20;  // least growth of the heap
 constexpr std::uintptr_t HUGE_PAGE = 2u << 20;
 constexpr std::uintptr_t PAGE = 4096;
-char *Heap_ready = nullptr;  // the heap is ready up to here
-bool Tuned = false;
-
-// Prepares [from, to) of the heap.
-void prepare(char *from, char *to)
-{
-    auto a = reinterpret_cast<std::uintptr_t>(from);
-    auto b = reinterpret_cast<std::uintptr_t>(to);
-    std::uintptr_t ha = (a + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1), hb = b & ~(HUGE_PAGE - 1);
-    if (ha < hb)
-        madvise(reinterpret_cast<void *>(ha), hb - ha, MADV_HUGEPAGE);
-    std::uintptr_t pa = a & ~(PAGE - 1), pb = (b + PAGE - 1) & ~(PAGE - 1);
-    if (pa < pb)
-        madvise(reinterpret_cast<void *>(pa), pb - pa, MADV_POPULATE_WRITE);
-}
 
 }  // namespace
-
-void mem_tune()
-{
-    if (Tuned)
-        return;
-    Tuned = true;
-    // Blocks of any size come from the heap, which keeps freed memory for reuse
-    // instead of mapping and unmapping it (each time faulting its pages anew).
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, static_cast<int>(HEAP_STEP));
-    Heap_ready = static_cast<char *>(sbrk(0));
-}
-
-void mem_prepare()
-{
-    if (!Tuned)
-        return;
-    char *top = static_cast<char *>(sbrk(0));
-    if (top == reinterpret_cast<char *>(-1))
-        return;
-    if (top > Heap_ready)
-        prepare(Heap_ready, top);
-    Heap_ready = top;
-}
 
 void *mem_chunk(std::size_t n, bool huge)
 {
@@ -80,14 +37,6 @@ void *mem_chunk(std::size_t n, bool huge)
     if (huge)
         madvise(reinterpret_cast<void *>(start), n, MADV_HUGEPAGE);
     return reinterpret_cast<void *>(start);
-}
-
-void mem_ready(void *p, std::size_t n)
-{
-    auto a = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t pa = a & ~(PAGE - 1), pb = (a + n + PAGE - 1) & ~(PAGE - 1);
-    if (pa < pb)
-        madvise(reinterpret_cast<void *>(pa), pb - pa, MADV_POPULATE_WRITE);
 }
 
 void *mem_reserve(std::size_t n)

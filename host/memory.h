@@ -1,19 +1,14 @@
-// How the program's heap meets the kernel: memory the heap takes is made ready in
-// large steps (transparent huge pages where allowed, pages faulted in at once),
-// since touching fresh pages one by one costs far more than the work done in them.
+// Memory taken straight from the system, for the stores that decide their own
+// layout: the small-block pools' chunks (huge pages where allowed, which cost
+// far fewer faults than small ones) and the line store's address space, set
+// aside once and made usable as the text grows.
 #pragma once
 #include <cstddef>
 
-// Sets the heap to grow in large steps and to keep what it has; once at start.
-void mem_tune();
-// Makes heap memory taken since the last call ready for use; cheap when none was.
-void mem_prepare();
 // A fresh zero-filled block of n bytes aligned to 2 MB, for huge pages where
 // allowed when huge is set (n then a multiple of 2 MB); never given back. Null when
 // the system has no memory.
 void *mem_chunk(std::size_t n, bool huge = true);
-// Faults in [p, p + n) of a block from mem_chunk with one call, instead of a page at a time.
-void mem_ready(void *p, std::size_t n);
 // Address space for n bytes, unusable until committed; null when there is none.
 // Kept for the whole run.
 void *mem_reserve(std::size_t n);

@@ -21,7 +21,7 @@ static Key_func *find_func(std::string_view name);
 static int key_line(std::string_view line, std::string_view path);
 static void bind_key(Key_func &f, const Key_name *k);
 static int out_line(std::string_view line, std::string_view path);
-static int out_value(std::string_view tok, std::string &value);
+static int out_value(std::string_view tok, std::string &value, std::string_view path);
 
 int set_keytbl(std::FILE *fp, std::string_view path)
 {
@@ -174,7 +174,7 @@ static int out_line(std::string_view line, std::string_view path)
         if (name == c.name)
             o = &c;
     if (o == nullptr) {
-        errmsg(msgf("%.30s: invalid key", name.c_str()));
+        errmsg(msgf("%.30s: invalid key in \"%s\f", name.c_str(), std::string(path).c_str()));
         return 0;
     }
     if (name == "SET_SCROL")
@@ -190,7 +190,7 @@ static int out_line(std::string_view line, std::string_view path)
         std::string_view tok = next_token(line, pos);
         if (tok.empty())
             break;
-        if (out_value(tok, value) != 0)
+        if (out_value(tok, value, path) != 0)
             return -1;
     }
     o->value = {};
@@ -202,7 +202,7 @@ static int out_line(std::string_view line, std::string_view path)
 
 // Adds the bytes of one value token: 'text' gives its characters, one or two
 // lower-case hexadecimal digits give one byte. 0, or -1 after a message.
-static int out_value(std::string_view tok, std::string &value)
+static int out_value(std::string_view tok, std::string &value, std::string_view path)
 {
     if (tok[0] == '\'') {
         std::size_t end = tok.find('\'', 1);
@@ -221,7 +221,7 @@ static int out_value(std::string_view tok, std::string &value)
             ok = false;
     }
     if (!ok) {
-        errmsg(msgf("%.30s: key data not hex. code", std::string(tok).c_str()));
+        errmsg(msgf("%.30s: key data not hex. code in \"%s\f", std::string(tok).c_str(), std::string(path).c_str()));
         return -1;
     }
     value += static_cast<char>(b);

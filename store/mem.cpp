@@ -39,10 +39,7 @@ struct FreeBlock {
 std::array<FreeBlock *, CLASSES> Free_lists{};  // per class, blocks to reuse
 char *Chunk_at = nullptr;                        // unused part of the current chunk
 std::size_t Chunk_left = 0;
-char *Chunk_ready = nullptr;                     // the current chunk is ready up to here
-constexpr std::size_t READY_STEP = 128u << 10;   // made ready at a time in a chunk of small pages
 constexpr std::size_t FIRST_CHUNK = 512u << 10;  // size of the first chunk, in small pages
-unsigned Getmem_calls = 0;                       // getmem calls, to look at the heap now and then
 
 [[noreturn]] void out_of_memory(std::size_t n)
 {
@@ -69,7 +66,6 @@ void *checked_calloc(std::size_t n, std::size_t asked)
     void *p = std::calloc(n ? n : 1, 1);
     if (p == nullptr)
         out_of_memory(asked);
-    mem_prepare();
     return p;
 }
 
@@ -84,27 +80,21 @@ char *pool_block(std::size_t c)
     }
     std::size_t need = HEADER + c * GRAIN;
     if (Chunk_left < need) {  // the rest of the old chunk is left unused
-        // The first chunk is small and made ready a step at a time as it fills:
-        // a run that keeps few records (most runs) pays only for those. Later ones
-        // serve runs with many records (a big paste, a long journal) and go in
-        // huge pages, which cost far fewer faults than small ones.
+        // The first chunk is small and in small pages: a run that keeps few
+        // records (most runs) pays only for the pages it touches. Later ones serve
+        // runs with many records (a big paste, a long journal) and go in huge
+        // pages, which cost far fewer faults than small ones.
         static bool first = true;
         const std::size_t size = first ? FIRST_CHUNK : CHUNK;
         Chunk_at = static_cast<char *>(mem_chunk(size, !first));
         if (Chunk_at == nullptr)
             out_of_memory(size);
-        Chunk_ready = first ? Chunk_at : Chunk_at + size;
         first = false;
         Chunk_left = size;
     }
     char *b = Chunk_at + HEADER;
     Chunk_at += need;
     Chunk_left -= need;
-    if (Chunk_at > Chunk_ready) {
-        std::size_t step = std::min<std::size_t>(READY_STEP, Chunk_left + static_cast<std::size_t>(Chunk_at - Chunk_ready));
-        mem_ready(Chunk_ready, step);
-        Chunk_ready += step;
-    }
     return b;
 }
 
@@ -123,8 +113,6 @@ void *getmem(std::size_t n)
     else
         b = static_cast<char *>(checked_calloc(HEADER + n, n)) + HEADER;
     std::memcpy(b - HEADER, &c, sizeof c);
-    if ((++Getmem_calls & 255) == 0)
-        mem_prepare();  // now and then: heap growth by other allocations meanwhile
     return b;
 }
 

@@ -60,6 +60,9 @@ RunResult run_prog(const std::string &prog, const std::vector<std::string> &args
         if (chdir(cwd.c_str()) != 0)
             _exit(127);
         setenv("LC_ALL", locale.c_str(), 1);
+        // The user's configuration directory is the run's own: a test may put a
+        // mivo.ini there, and the tester's own is never read.
+        setenv("XDG_CONFIG_HOME", (cwd + "/.config").c_str(), 1);
         std::vector<char *> argv;
         argv.push_back(const_cast<char *>(prog.c_str()));
         for (const std::string &a : args)

@@ -64,8 +64,8 @@ TEST(Environment, MessagesOfFaultySettings)
         {"set tab=x", "0: invalid tab length in \"mivo.ini\"\n"},
         {"set pad=x", "\"pad=x\": invalid padding code in \"mivo.ini\"\n"},
         {"set pad=", "\"pad=\": invalid padding code in \"mivo.ini\"\n"},
-        {"set tagterm=a", "a: invalid tag terminal \n"},
-        {"set tagterm=_x", "_x: invalid tag terminal \n"},
+        {"set tagterm=a", "a: invalid tag terminal in \"mivo.ini\"\n"},
+        {"set tagterm=_x", "_x: invalid tag terminal in \"mivo.ini\"\n"},
         {"set do=abc/", "\"abc/\": invalid 'do' string format in \"mivo.ini\"\n"},
         {"set do=/abc", "\"/abc\": invalid 'do' string format in \"mivo.ini\"\n"},
         {"set do=/a\\x07/", "\"/a\\x07/\": invalid 'do' string format in \"mivo.ini\"\n"},
@@ -268,10 +268,10 @@ TEST(ConfigSections, FirstFailureStopsTheSequence)
         {"[MacroDefinition]\nbad\n[Environment]\nset tab=0\n[KeyDefinition]\nNOPE=F5\n",
          "NOPE: invalid key name in \"/d/mivo.ini\"\n"},
         {"[MacroDefinition]\nbad\n[Environment]\nset tab=0\n[ErrorDefinition]\nError=\x1a\n",
-         "0: invalid tab length in \"mivo.ini\"\n"},
+         "0: invalid tab length in \"/d/mivo.ini\"\n"},
         {"[MacroDefinition]\nbad\n[ErrorDefinition]\nError=\x1a\n",
-         "4: x'1a': not a text code in \"mivo.ini\"\n"},
-        {"[MacroDefinition]\nbad\n", "2: \"bad\": invalid macro definition in \"mivo.ini\"\n"},
+         "4: x'1a': not a text code in \"/d/mivo.ini\"\n"},
+        {"[MacroDefinition]\nbad\n", "2: \"bad\": invalid macro definition in \"/d/mivo.ini\"\n"},
     };
     for (const Case &c : cases) {
         Outcome o = read_ini(c.ini, all);
@@ -325,8 +325,9 @@ TEST(ConfigStartup, FaultyConfigurationEndsTheRun)
     } cases[] = {
         {"[KeyDefinition]\nFIND_FWD=F1\nDISP=F99\n[Environment]\nset tab=0\n", 1,
          "F1: forbidden key in \"" + dir.at("mivo.ini") + "\"\nF99: invalid key \"" + dir.at("mivo.ini") + "\"\n"},
-        {"[Environment]\nset pad=x\n[MacroDefinition]\nx\n", 1, "\"pad=x\": invalid padding code in \"mivo.ini\"\n"},
-        {"[MacroDefinition]\nok:w\nx\n", 1, "3: \"x\": invalid macro definition in \"mivo.ini\"\n"},
+        {"[Environment]\nset pad=x\n[MacroDefinition]\nx\n", 1,
+         "\"pad=x\": invalid padding code in \"" + dir.at("mivo.ini") + "\"\n"},
+        {"[MacroDefinition]\nok:w\nx\n", 1, "3: \"x\": invalid macro definition in \"" + dir.at("mivo.ini") + "\"\n"},
     };
     for (const Case &c : cases) {
         dir.write("mivo.ini", c.ini);
@@ -337,3 +338,47 @@ TEST(ConfigStartup, FaultyConfigurationEndsTheRun)
 }
 
 }  // namespace
+
+// The user's mivo.ini ($XDG_CONFIG_HOME/mivo/mivo.ini; run_prog points
+// XDG_CONFIG_HOME at the run's .config) is read instead of the one beside the
+// program whenever it exists, and every message names the file that was read.
+TEST(ConfigStartup, TheUsersFileIsReadInsteadAndNamed)
+{
+    TempDir dir;
+    std::filesystem::copy_file(MIVO_BIN, dir.at("mivo"));
+    std::filesystem::permissions(dir.at("mivo"), std::filesystem::perms::owner_all);
+    dir.write("a.txt", "text\n");
+    std::string beside = dir.at("mivo.ini"), user = dir.at(".config/mivo/mivo.ini");
+    std::filesystem::create_directories(dir.at(".config/mivo"));
+    struct Case {
+        const char *what;
+        const char *beside;  // null: no file beside the program
+        const char *user;    // null: no file of the user's; "/": a directory there
+        std::string err;     // empty: the run reaches the editor
+    } cases[] = {
+        {"both faulty", "[Environment]\nset tab=0\n", "[Environment]\nset pad=x\n",
+         "\"pad=x\": invalid padding code in \"" + user + "\"\n"},
+        {"the user's sound", "[Environment]\nset tab=0\n", "[Environment]\nset tab=4\n", ""},
+        {"no user's file", "[Environment]\nset tab=0\n", nullptr, "0: invalid tab length in \"" + beside + "\"\n"},
+        {"a key of the user's", "", "[KeyDefinition]\nNOPE=F5\n", "NOPE: invalid key name in \"" + user + "\"\n"},
+        {"a directory", "", "/", "\"" + user + "\": cannot open \n"},
+        {"none at all", nullptr, nullptr, "\"" + beside + "\": not found \n"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(beside);
+        std::filesystem::remove_all(user);
+        if (c.beside)
+            dir.write("mivo.ini", c.beside);
+        if (c.user && std::string(c.user) == "/")
+            std::filesystem::create_directory(user);
+        else if (c.user)
+            dir.write(".config/mivo/mivo.ini", c.user);
+        RunResult r = run_prog(dir.at("mivo"), {"a.txt"}, dir.path());
+        if (c.err.empty()) {
+            EXPECT_TRUE(reached_editor(r)) << c.what << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.status, 1) << c.what;
+            EXPECT_EQ(r.err, c.err) << c.what;
+        }
+    }
+}

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "host/fs.h"
 
@@ -63,6 +65,38 @@ TEST(HostFs, ExePathIsThisProgram)
 {
     std::string p = exe_path("ignored");
     EXPECT_EQ(p, std::filesystem::canonical("/proc/self/exe").string());
+}
+
+// The user's configuration directory: XDG_CONFIG_HOME when absolute, else
+// HOME/.config (a relative XDG_CONFIG_HOME is ignored), else none.
+TEST(HostFs, UserConfigDirFollowsTheXdgRule)
+{
+    struct Case {
+        const char *xdg;   // null: unset
+        const char *home;  // null: unset
+        std::string dir;
+    } cases[] = {
+        {"/x/conf", "/home/u", "/x/conf"},
+        {"/x/conf", nullptr, "/x/conf"},
+        {nullptr, "/home/u", "/home/u/.config"},
+        {"", "/home/u/", "/home/u/.config"},
+        {"conf", "/home/u", "/home/u/.config"},
+        {nullptr, nullptr, ""},
+        {"", "", ""},
+    };
+    auto saved = [](const char *name) {
+        const char *v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    std::optional<std::string> xdg = saved("XDG_CONFIG_HOME"), home = saved("HOME");
+    auto put = [](const char *name, const char *v) { v ? setenv(name, v, 1) : unsetenv(name); };
+    for (const Case &c : cases) {
+        put("XDG_CONFIG_HOME", c.xdg);
+        put("HOME", c.home);
+        EXPECT_EQ(user_config_dir(), c.dir) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    put("XDG_CONFIG_HOME", xdg ? xdg->c_str() : nullptr);
+    put("HOME", home ? home->c_str() : nullptr);
 }
 
 }  // namespace

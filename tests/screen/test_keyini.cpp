@@ -86,12 +86,12 @@ TEST(KeyDefinition, MessagesOfFaultyLines)
         {"FIND_FWD=F9\nCSR_POS=F9\n", "F9: multiple key in " + q},
         {"FIND_FWD=Ctrl-h\nDEL_CHAR=BS\n", "BS: multiple key in " + q},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=F5\n", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123: invalid key name in " + q},
-        {"OUTPUT:\nCLR_SCR=1B\n", "1B: key data not hex. code\n"},
-        {"OUTPUT:\nCLR_SCR=1b0\n", "1b0: key data not hex. code\n"},
+        {"OUTPUT:\nCLR_SCR=1B\n", "1B: key data not hex. code in " + q},
+        {"OUTPUT:\nCLR_SCR=1b0\n", "1b0: key data not hex. code in " + q},
         {"OUTPUT:\nCLR_SCR=1b\nCLR_SCR=1b\n", "CLR_SCR: multiple key in " + q},
         {"X=F5\nFIND_FWD=F1\nDISP=nokey\nOUTPUT:\nBELL=g\n",
          "X: invalid key name in " + q + "F1: forbidden key in " + q + "nokey: invalid key " + q +
-             "g: key data not hex. code\n"},
+             "g: key data not hex. code in " + q},
     };
     for (const Case &c : cases) {
         Outcome o = read_keys("[KeyDefinition]\n" + c.lines);
@@ -124,7 +124,7 @@ TEST(KeyDefinition, UnknownOutputNameIsOnlyReported)
 {
     Outcome o = read_keys("[KeyDefinition]\nOUTPUT:\nFOO=1b\n");
     EXPECT_EQ(o.rc, 0);
-    EXPECT_EQ(o.err, "FOO: invalid key\n");
+    EXPECT_EQ(o.err, "FOO: invalid key in \"" + Path + "\"\n");
 }
 
 TEST(KeyDefinition, ReboundKeyTakesEffect)

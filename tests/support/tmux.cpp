@@ -218,6 +218,9 @@ int Tmux::new_session(const std::vector<std::string> &argv, const std::string &c
                                   "-y", std::to_string(Rows)};
     if (!cwd.empty())
         args.insert(args.end(), {"-c", cwd});
+    // An empty configuration directory of the session's own, so that the editor
+    // reads the mivo.ini beside it and never the tester's; env may name another.
+    args.insert(args.end(), {"-e", "XDG_CONFIG_HOME=" + dir_ + "/config"});
     for (auto &e : env)
         args.insert(args.end(), {"-e", e});
     args.push_back("--");
