@@ -171,11 +171,13 @@ TEST(Rescue, AnEarlierSavedCopyIsKept)
     EXPECT_NE(r.err.find("\"b.txt\": saved to \"b.txt.mivo-save.1\"\n"), std::string::npos) << r.err;
 }
 
-TEST(Rescue, TheProgramErrorExitSaves)
+// A run that leaves a.txt with a change, changes b.txt on the terminal, and then
+// ends the way `end` does (it never returns).
+harness::Result changed_then(void (*end)())
 {
     harness::Run run;
     run.files = {{"a.txt", A_TEXT}, {"b.txt", B_TEXT}};
-    run.body = [] {
+    run.body = [end] {
         int rc = two_files_one_left();
         if (rc != 0)
             return rc;
@@ -183,9 +185,15 @@ TEST(Rescue, TheProgramErrorExitSaves)
         if (delete_data(bf_getno(BF_FIRSTLINE, 0), 1) != 0)
             return 95;
         Total_lines--;
-        sig_progerr();
+        end();
+        return 94;
     };
-    harness::Result r = harness::run(run);
+    return harness::run(run);
+}
+
+TEST(Rescue, TheProgramErrorExitSaves)
+{
+    harness::Result r = changed_then([] { sig_progerr(); });
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\nedit: program error occurd. so exit.\n");
     EXPECT_EQ(r.files["a.txt.mivo-save"], A_SAVED);
@@ -196,20 +204,7 @@ TEST(Rescue, TheProgramErrorExitSaves)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(Rescue, RunningOutOfMemorySaves)
 {
-    harness::Run run;
-    run.files = {{"a.txt", A_TEXT}, {"b.txt", B_TEXT}};
-    run.body = [] {
-        int rc = two_files_one_left();
-        if (rc != 0)
-            return rc;
-        set_tty(0);
-        if (delete_data(bf_getno(BF_FIRSTLINE, 0), 1) != 0)
-            return 95;
-        Total_lines--;
-        getmem(SIZE_MAX - 1);  // more than any system gives
-        return 94;
-    };
-    harness::Result r = harness::run(run);
+    harness::Result r = changed_then([] { getmem(SIZE_MAX - 1); });  // more than any system gives
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("\ncannot get the memory of ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("\"b.txt\": saved to \"b.txt.mivo-save\"\n"), std::string::npos) << r.err;
