@@ -359,11 +359,11 @@ inline StepResult PtySession::burst(std::string_view keys, std::string_view mark
     return r;
 }
 
-inline long PtySession::peak_kb() const
+// The most memory the running process pid has had in RAM so far (VmHWM), in KiB;
+// -1 when /proc cannot tell.
+inline long peak_kib(pid_t pid)
 {
-    if (pid_ <= 0)
-        return -1;
-    int fd = ::open(("/proc/" + std::to_string(pid_) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     std::string text;
@@ -373,6 +373,11 @@ inline long PtySession::peak_kb() const
     ::close(fd);
     size_t at = text.find("VmHWM:");
     return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 6, nullptr, 10);
+}
+
+inline long PtySession::peak_kb() const
+{
+    return pid_ > 0 ? peak_kib(pid_) : -1;
 }
 
 inline void PtySession::reap(int status)
@@ -417,22 +422,6 @@ inline void PtySession::stop()
             ::close(*fd);
             *fd = -1;
         }
-}
-
-// The most memory the running process pid has had in RAM so far (VmHWM), in KiB;
-// -1 when /proc cannot tell.
-inline long peak_kib(pid_t pid)
-{
-    int fd = ::open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<size_t>(n));
-    ::close(fd);
-    size_t at = text.find("VmHWM:");
-    return at == std::string::npos ? -1 : std::strtol(text.c_str() + at + 6, nullptr, 10);
 }
 
 // Processor time the running process pid has had so far, in seconds (from
