@@ -11,6 +11,7 @@
 
 #include "files/edinf.h"
 #include "search/engine.h"
+#include "search/findfile.h"
 #include "search/regex.h"
 #include "store/linestore.h"
 

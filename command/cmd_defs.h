@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "store/limits.h"
+
 // ---- Parameter kinds (form bits) ----
 constexpr std::uint32_t K_LINE = 1u << 29;    // n . $ +n -n %c
 constexpr std::uint32_t K_LINES = 1u << 28;   // n m:n m,n
-constexpr std::uint32_t K_COLM = 1u << 27;    // a column 1..1567 or a column expression
+constexpr std::uint32_t K_COLM = 1u << 27;    // a column 1..COLM_MAX or a column expression
 constexpr std::uint32_t K_CHARS = 1u << 26;   // n m:n m,n over columns
 constexpr std::uint32_t K_NO = 1u << 25;      // a paste-buffer number
 constexpr std::uint32_t K_MARK = 1u << 24;    // a mark letter a..z
@@ -68,9 +70,9 @@ constexpr char KEY_chc = 0x03;
 constexpr char KEY_wq = 0x04;
 
 // Largest column a command may name.
-constexpr int COLM_MAX = 1567;
+constexpr int COLM_MAX = TEXT_LINE_LONGEST;
 // "$" for the file lines of r: all of them.
-constexpr int R_ALL_LINES = 99999;
+constexpr int R_ALL_LINES = TEXT_LINES_MAX;
 
 // Sizes of the text fields of Cmd.
 constexpr int CMD_CODE_SIZE = 14;

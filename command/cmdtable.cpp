@@ -1,5 +1,7 @@
 // The command table: what each command takes before and after its letter, how
 // many words may follow it, whether "!" may follow it, and who runs it.
+#include "command/cmdtable.h"
+
 #include <algorithm>
 #include <bit>
 

@@ -2,19 +2,17 @@
 // conversions and file-name quoting.
 #include "command/colexpr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "codes/sjis.h"
 #include "screen/message.h"
 #include "search/engine.h"
+#include "store/limits.h"
 #include "store/lines.h"
 
 namespace {
-// Longest name the quoting helpers copy.
-constexpr std::size_t QUOTE_NAME_MAX = 267;
-constexpr std::size_t UNQUOTE_NAME_MAX = 269;
-
 // A column expression ends at the end of its text, a blank, ',' or ':'.
 bool ends_expr(std::string_view e, std::size_t i)
 {
@@ -248,7 +246,7 @@ const char *add_quat(const char *name)
     const std::string_view n(name);
     if (n.starts_with('"') || n.find(' ') == std::string_view::npos)
         return name;
-    std::size_t k = n.size() < QUOTE_NAME_MAX ? n.size() : QUOTE_NAME_MAX;
+    std::size_t k = std::min<std::size_t>(n.size(), QUOTE_NAME_MAX);
     if (k < n.size() && is_Kanji(n, static_cast<int>(k)) < 0) // do not split a double-byte character
         --k;
     buf = '"';
@@ -451,9 +449,9 @@ static const char *unquote(const char *name, std::string &buf)
     if (n.size() < 2 || !n.starts_with('"') || !n.ends_with('"'))
         return name;
     std::string_view in = n.substr(1, n.size() - 2);
-    if (in.size() > UNQUOTE_NAME_MAX)
-        in = in.substr(0, is_Kanji(in, static_cast<int>(UNQUOTE_NAME_MAX)) < 0 ? UNQUOTE_NAME_MAX - 1
-                                                                                : UNQUOTE_NAME_MAX);
+    const std::size_t most = UNQUOTE_NAME_MAX;
+    if (in.size() > most)
+        in = in.substr(0, is_Kanji(in, UNQUOTE_NAME_MAX) < 0 ? most - 1 : most);
     buf.assign(in);
     return buf.c_str();
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "store/limits.h"
+
 // Largest step count of a "+n" or "-n" term.
-constexpr int COLM_STEP_MAX = 1567;
+constexpr int COLM_STEP_MAX = TEXT_LINE_LONGEST;
 
 // Evaluates expr on the display-form line from byte offset start; *end gets the offset
 // in expr where the expression stopped. The byte offset reached, or -1 (only "no word "

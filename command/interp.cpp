@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codes/sjis.h"
+#include "command/cmdtable.h"
 #include "command/colexpr.h"
 #include "command/macro.h"
 #include "command/marks.h"

@@ -2,7 +2,6 @@
 // tests its parameters, fills Cmd with values and defaults and runs the command's
 // handler. Also the mark command =, the return command ba and the DO re-run.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -15,17 +14,8 @@ struct Back_rec {
     int pending;  // line to start at when returning into another file, -1 for none
 };
 
-// The command table, one row per command (wq has its own row).
-extern const std::array<Cmd_row, 28> Cmd_table;
-// The words recognised before the command table.
-extern const std::array<Word_row, 2> Word_table;
 // The return memory of ba.
 extern Back_rec Back_mem;
-
-// The row of the command character (or KEY_* byte) key; null when there is none.
-const Cmd_row *find_cmd_row(char key);
-// Checks the command table (unique keys and bits, kinds every test knows); 0, or -1.
-int cmd_table_check();
 
 // Runs a line accepted from the command prompt: it becomes Cmd's last line and is run.
 int cmd_line(std::string_view typed, Cmd_env &env);

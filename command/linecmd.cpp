@@ -25,13 +25,14 @@
 #include "screen/cursor.h"
 #include "screen/message.h"
 #include "screen/render.h"
+#include "store/limits.h"
 #include "store/linestore.h"
 #include "store/lines.h"
 
 // A line of a file read by r is taken at most this many bytes at a time.
 static constexpr std::size_t R_READ_MAX = 3135;
 // The first bytes of a file read by r must pass the text check.
-static constexpr std::size_t R_HEAD_CHECK = 1568;
+static constexpr std::size_t R_HEAD_CHECK = TEXT_LINE_MAX;
 
 namespace {
 

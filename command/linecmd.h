@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "command/cmd_defs.h"
+#include "store/limits.h"
 
 // Modes of the line commands.
 constexpr int LC_TYPED = 0;     // as typed: checks, messages, Resave, screen placement
@@ -24,7 +25,7 @@ constexpr std::uint32_t RS_LASTCHG = 1u << 11;   // lines were changed; their ol
 constexpr std::uint32_t RS_BLKPASTE = 1u << 16;  // a block was pasted (colcmd.h tells the fields)
 
 // Most lines a text may hold.
-constexpr int LINES_MAX = 99999;
+constexpr int LINES_MAX = TEXT_LINES_MAX;
 
 // d: deletes lines first..last into the common buffer; 0, or -1 after a message.
 int del_lines(int first, int last, int mode);

@@ -76,7 +76,7 @@ int chk_bufno(std::string_view s, int p, bool append);
 int chk_fileno(std::string_view s, int p);
 // <line>: n . $ +n -n %c.
 int chk_line(std::string_view s, int p);
-// <colm>: a column 1..1567 or a column expression.
+// <colm>: a column 1..COLM_MAX or a column expression.
 int chk_colm(std::string &s, int p);
 // <lines> or <chars> (mode RANGE_*): n, m:n, m,n.
 int chk_range(std::string_view s, int p, int mode);

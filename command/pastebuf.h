@@ -8,14 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "store/limits.h"
+
 // Buffer numbers 0 to 34; 0 typed by the user means the common buffer.
 constexpr int BUF_COUNT = 35;
 // Records held by all buffers together: room for the whole-line buffers (1 to 20 and
 // the common buffer) and the last-change buffer's pairs all holding the longest text
-// (99,999 lines) at once. The records themselves are taken as they are added.
+// (TEXT_LINES_MAX lines) at once. The records themselves are taken as they are added.
 constexpr int BUF_RECORD_MAX = 1 << 22;
 // Longest line the buffers are sized for, and the room a read of a line needs.
-constexpr int BUF_LINE_MAX = 1568;
+constexpr int BUF_LINE_MAX = TEXT_LINE_MAX;
 constexpr int BUF_LINE_SIZE = BUF_LINE_MAX + 1;
 
 // Buffer numbers with a fixed use.

@@ -10,6 +10,7 @@
 #include "files/edinf.h"
 #include "files/readtext.h"
 #include "screen/keydef.h"
+#include "screen/keyini.h"
 #include "screen/message.h"
 #include "search/regex.h"
 

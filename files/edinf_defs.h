@@ -4,15 +4,11 @@
 #include <cstdint>
 
 #include "lists/name_defs.h"
+#include "store/limits.h"
 
 // Slots of the file table; no more than EDINF_MAX records are ever made.
 constexpr int EDINF_SIZE = 1000;
 constexpr int EDINF_MAX = 999;
-
-// A stored line is shorter than this many bytes.
-constexpr int TEXT_LINE_MAX = 1568;
-// The display form of a line stays shorter than this many bytes.
-constexpr int DISP_LINE_MAX = 1566;
 
 // Record states.
 constexpr std::uint8_t ST_NEW = 0;        // never shown

@@ -18,12 +18,13 @@
 #include "screen/editloop.h"
 #include "screen/message.h"
 #include "store/journal.h"
+#include "store/limits.h"
 #include "store/linestore.h"
 
 // A physical line is taken at most this many bytes at a time.
 static constexpr std::size_t READ_CHUNK = 3135;
 // The first bytes of a file must pass the text check before it is read.
-static constexpr std::size_t HEAD_CHECK = 1568;
+static constexpr std::size_t HEAD_CHECK = TEXT_LINE_MAX;
 
 // --- the line reader's state; it belongs to one file read ---
 static std::string Rd_buf;      // bytes read from the file
@@ -59,7 +60,7 @@ int set_text(int n, int announce)
         return -1;
     }
     // Replays the journal of the changes left unsaved, or starts it on the first
-    // read; refuses a file of more than 99999 lines.
+    // read; refuses a file of more than TEXT_LINES_MAX lines.
     return log_start(n) < 0 ? -1 : 0;
 }
 

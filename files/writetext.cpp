@@ -23,6 +23,7 @@
 #include "screen/console.h"
 #include "screen/message.h"
 #include "store/journal.h"
+#include "store/limits.h"
 #include "store/lines.h"
 #include "store/linestore.h"
 #include "store/mem.h"
@@ -31,7 +32,7 @@
 static constexpr int WCODE_DEFAULT = -1;  // no option: the own file's code, else Shift-JIS
 static constexpr int WCODE_NONE = CODE_ASIS;  // "-N": written as stored
 // A target name may be at most this long.
-static constexpr std::size_t TARGET_MAX = 259;
+static constexpr std::size_t TARGET_MAX = FILE_NAME_MAX;
 
 // Where the text goes.
 struct Target {

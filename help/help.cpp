@@ -65,7 +65,7 @@ int help()
                     return 0;
                 break;
             }
-            if ((key == 10 || key == CR || key == NEXT_PAGE || key == CSR_DOWN) && !pg.last) {
+            if ((key == KEY_LF || key == CR || key == NEXT_PAGE || key == CSR_DOWN) && !pg.last) {
                 top = key == CSR_DOWN ? pg.first + 1 : pg.next;
                 break;
             }

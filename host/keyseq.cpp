@@ -18,24 +18,23 @@ struct KeySeq {
 
 // Sequences first in each key's group are the ones term_key_seq gives.
 constexpr std::array<KeySeq, 54> Seqtbl{{
-    {"[A", 0x26}, {"OA", 0x26}, {"[a", 0x26}, {"Oa", 0x26},
-    {"[B", 0x28}, {"OB", 0x28}, {"[b", 0x28}, {"Ob", 0x28},
-    {"[C", 0x27}, {"OC", 0x27}, {"[c", 0x27}, {"Oc", 0x27},
-    {"[D", 0x25}, {"OD", 0x25}, {"[d", 0x25}, {"Od", 0x25},
-    {"[H", 0x24}, {"OH", 0x24}, {"[1~", 0x24}, {"[7~", 0x24},
-    {"[F", 0x23}, {"OF", 0x23}, {"[4~", 0x23}, {"[8~", 0x23},
-    {"[2~", 0x2D}, {"[3~", 0x2E}, {"[5~", 0x21}, {"[6~", 0x22},
-    {"OP", 0x70}, {"[11~", 0x70}, {"[[A", 0x70}, {"[P", 0x70},
-    {"OQ", 0x71}, {"[12~", 0x71}, {"[[B", 0x71}, {"[Q", 0x71},
-    {"OR", 0x72}, {"[13~", 0x72}, {"[[C", 0x72}, {"[R", 0x72},
-    {"OS", 0x73}, {"[14~", 0x73}, {"[[D", 0x73}, {"[S", 0x73},
-    {"[15~", 0x74}, {"[[E", 0x74},
-    {"[17~", 0x75}, {"[18~", 0x76}, {"[19~", 0x77}, {"[20~", 0x78}, {"[21~", 0x79},
-    {"[23~", 0x7A}, {"[24~", 0x7B},
+    {"[A", VK_UP}, {"OA", VK_UP}, {"[a", VK_UP}, {"Oa", VK_UP},
+    {"[B", VK_DOWN}, {"OB", VK_DOWN}, {"[b", VK_DOWN}, {"Ob", VK_DOWN},
+    {"[C", VK_RIGHT}, {"OC", VK_RIGHT}, {"[c", VK_RIGHT}, {"Oc", VK_RIGHT},
+    {"[D", VK_LEFT}, {"OD", VK_LEFT}, {"[d", VK_LEFT}, {"Od", VK_LEFT},
+    {"[H", VK_HOME}, {"OH", VK_HOME}, {"[1~", VK_HOME}, {"[7~", VK_HOME},
+    {"[F", VK_END}, {"OF", VK_END}, {"[4~", VK_END}, {"[8~", VK_END},
+    {"[2~", VK_INSERT}, {"[3~", VK_DELETE}, {"[5~", VK_PAGEUP}, {"[6~", VK_PAGEDOWN},
+    {"OP", VK_F1}, {"[11~", VK_F1}, {"[[A", VK_F1}, {"[P", VK_F1},
+    {"OQ", VK_F2}, {"[12~", VK_F2}, {"[[B", VK_F2}, {"[Q", VK_F2},
+    {"OR", VK_F3}, {"[13~", VK_F3}, {"[[C", VK_F3}, {"[R", VK_F3},
+    {"OS", VK_F4}, {"[14~", VK_F4}, {"[[D", VK_F4}, {"[S", VK_F4},
+    {"[15~", VK_F5}, {"[[E", VK_F5},
+    {"[17~", VK_F6}, {"[18~", VK_F7}, {"[19~", VK_F8}, {"[20~", VK_F9}, {"[21~", VK_F10},
+    {"[23~", VK_F11}, {"[24~", VK_F12},
     {"[Z", VK_BACKTAB},
 }};
 
-constexpr unsigned char ESC = 0x1B;
 // Longest escape sequence looked at; a longer one is dropped.
 constexpr std::size_t SEQ_MAX = 32;
 
@@ -89,10 +88,10 @@ KeyDecode lookup(std::string_view key, std::size_t n)
 KeyDecode decode_escape(std::string_view in, bool more)
 {
     if (in.size() == 1)
-        return more ? need(WAIT_SHORT) : done(1, KEY_BYTE, ESC);
+        return more ? need(WAIT_SHORT) : done(1, KEY_BYTE, KEY_ESC);
     char intro = in[1];
     if (intro != '[' && intro != 'O')
-        return done(1, KEY_BYTE, ESC);  // Alt-x: Escape, then x on its own
+        return done(1, KEY_BYTE, KEY_ESC);  // Alt-x: Escape, then x on its own
     std::size_t i = 2;
     if (intro == '[' && i < in.size() && in[i] == '[') {  // CSI [ X: one more byte
         if (i + 1 < in.size())  // the Linux console's F1-F5
@@ -162,12 +161,12 @@ KeyDecode decode_sjis(std::string_view in, bool more)
 KeyDecode decode_term_key(std::string_view in, bool more, bool utf8)
 {
     auto c = static_cast<unsigned char>(in[0]);
-    if (c == ESC)
+    if (c == KEY_ESC)
         return decode_escape(in, more);
     if (c == 0)
         return done(1, KEY_VK, VK_CTRL_SPACE);
-    if (c == 0x7F)
-        return done(1, KEY_BYTE, 0x08);  // the Backspace key of most terminals
+    if (c == KEY_DEL)
+        return done(1, KEY_BYTE, KEY_BS);  // the Backspace key of most terminals
     if (c < 0x80)
         return done(1, KEY_BYTE, c);
     return utf8 ? decode_utf8(in, more) : decode_sjis(in, more);
@@ -178,7 +177,7 @@ std::string term_key_seq(int vk)
     for (const KeySeq &k : Seqtbl) {
         if (k.vk != vk || vk == 0)
             continue;
-        std::string s(1, static_cast<char>(ESC));
+        std::string s(1, static_cast<char>(KEY_ESC));
         s += k.seq;
         return s;
     }

@@ -20,6 +20,37 @@ enum KeyWait {
     WAIT_LONG = 2,   // a character is incomplete: wait for its remaining bytes
 };
 
+// Key codes of the control keys, as the decoder and the key tables give them.
+constexpr int KEY_BS = 0x08;   // Backspace and Ctrl-h
+constexpr int KEY_TAB = 0x09;  // TAB and Ctrl-i
+constexpr int KEY_LF = 0x0A;   // Enter (the console takes the CR that terminals send as this)
+constexpr int KEY_CR = 0x0D;   // what terminals send for Enter
+constexpr int KEY_ESC = 0x1B;  // Escape
+constexpr int KEY_DEL = 0x7F;  // what most terminals send for the Backspace key
+
+// Virtual-key codes of the keys without a character (the console's codes).
+constexpr int VK_PAGEUP = 0x21;
+constexpr int VK_PAGEDOWN = 0x22;
+constexpr int VK_END = 0x23;
+constexpr int VK_HOME = 0x24;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_INSERT = 0x2D;
+constexpr int VK_DELETE = 0x2E;
+constexpr int VK_F1 = 0x70;
+constexpr int VK_F2 = 0x71;
+constexpr int VK_F3 = 0x72;
+constexpr int VK_F4 = 0x73;
+constexpr int VK_F5 = 0x74;
+constexpr int VK_F6 = 0x75;
+constexpr int VK_F7 = 0x76;
+constexpr int VK_F8 = 0x77;
+constexpr int VK_F9 = 0x78;
+constexpr int VK_F10 = 0x79;
+constexpr int VK_F11 = 0x7A;
+constexpr int VK_F12 = 0x7B;
 // Virtual-key code that the decoder gives Shift-Tab (CSI Z), so that it stays
 // apart from the TAB byte.
 constexpr int VK_BACKTAB = 0x09;

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "lists/names.h"
+#include "store/limits.h"
 
 // Kinds of a listing.
 constexpr int LIST_ERR = 0x2000;
@@ -24,7 +25,7 @@ constexpr int STEP_PREV = 1;
 constexpr int STEP_START = 2;
 constexpr int STEP_DROP = 3;
 // Longest listing line looked at (longer lines are cut).
-constexpr int LISTING_LINE_MAX = 1567;
+constexpr int LISTING_LINE_MAX = TEXT_LINE_LONGEST;
 // Longest entry filter text.
 constexpr int LIST_FILTER_MAX = 80;
 // Longest first part of a difference's message.

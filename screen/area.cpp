@@ -106,7 +106,7 @@ void area_follow()
 int area_key(int key)
 {
     const bool tag = Do_cmd == static_cast<std::uint32_t>(ADD_TAG);
-    if (key == 27 || (key == REMOVE && !tag)) {
+    if (key == KEY_ESC || (key == REMOVE && !tag)) {
         area_end();
         return 0;
     }

@@ -315,7 +315,7 @@ int decode_key(int raw)
     for (;;) {
         if (b < 0)
             b = next_byte();
-        if (is_kana_byte(b) || (b >= 0x20 && b <= 0x7E) || b == 27)
+        if (is_kana_byte(b) || (b >= 0x20 && b <= 0x7E) || b == KEY_ESC)
             return b;
         if (is_lead_byte(b)) {
             int t = get_raw_key();
@@ -326,10 +326,10 @@ int decode_key(int raw)
             }
             return b << 8 | t;
         }
-        if (b == 9 || b == 10) {
+        if (b == KEY_TAB || b == KEY_LF) {
             if (raw || Ins_mode)
                 return b;
-            return b == 9 ? 5 : 6;
+            return b == KEY_TAB ? TAB : CR;
         }
         int carry = -1;
         int code = match_keys(b, carry);
@@ -346,10 +346,10 @@ std::string term_keys(const char *keyname)
         return {};
     if (k->len == 1) {
         switch (k->key[0]) {
-        case 0x0A:
-            return "\r";  // Enter
-        case 0x08:
-            return "\x7f";  // the Backspace key of most terminals
+        case KEY_LF:
+            return std::string(1, KEY_CR);  // Enter
+        case KEY_BS:
+            return std::string(1, KEY_DEL);  // the Backspace key of most terminals
         default:
             return std::string(1, static_cast<char>(k->key[0]));
         }
@@ -528,5 +528,5 @@ static int match_keys(int b, int &carry)
 static int next_byte()
 {
     int b = get_raw_key();
-    return b == 13 ? 10 : b == 0 ? KEY_MARK : b;
+    return b == KEY_CR ? KEY_LF : b == 0 ? KEY_MARK : b;
 }

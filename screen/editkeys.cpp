@@ -25,11 +25,12 @@
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "screen/render.h"
+#include "store/limits.h"
 #include "store/linestore.h"
 #include "store/lines.h"
 
 // A stored line is shorter than this; typing stops short of it.
-static constexpr int LINE_LIMIT = 1568;
+static constexpr int LINE_LIMIT = TEXT_LINE_MAX;
 
 static std::string Join_text;       // the line a JOIN took, in display form, for RETRIEVE
 static std::string Clip_print;      // fingerprint of the clipboard text last seen

@@ -32,6 +32,7 @@
 #include "screen/message.h"
 #include "screen/render.h"
 #include "search/engine.h"
+#include "search/findfile.h"
 #include "store/lines.h"
 
 int Edit_mode = 0;
@@ -101,7 +102,7 @@ static const std::array<Key_row, 50> Key_table{{
     {PREV_PAGE, key_move}, {NEXT_PAGE, key_move}, {SCROLL_UP, key_move}, {SCROLL_DWN, key_move},
     {CSR_POS, key_move},
     {INSERT, key_insert},
-    {27, key_escape},
+    {KEY_ESC, key_escape},
     {DO, key_do},
     {COMMAND, key_command},
     {DISP, key_disp},
@@ -160,7 +161,7 @@ int edit_loop(std::string_view name, int line, int column, int first, int resume
 int edit_key(int key, int *result)
 {
     bool in_selection = selecting();
-    if (in_selection && key == 10)
+    if (in_selection && key == KEY_LF)
         key = CR;
     if (in_selection && !selection_accepts(key)) {
         bell();
@@ -179,7 +180,7 @@ int edit_key(int key, int *result)
     if (key != DISP)
         err_forget_pending();
     int r = GO_ON;
-    if (typed_key(key) || (key == 10 && Ins_mode)) {
+    if (typed_key(key) || (key == KEY_LF && Ins_mode)) {
         r = key_typed(key);  // typing and Enter in insert mode
     } else {
         if (key != BS)
@@ -475,7 +476,7 @@ static int key_later(int)
 // A typed character, or Enter in insert mode.
 static int key_typed(int key)
 {
-    if (key == 10)
+    if (key == KEY_LF)
         split_line();
     else
         type_char(key);
@@ -521,7 +522,7 @@ static int key_edit(int key)
 // Whether the key is a character typed into the text.
 static bool typed_key(int key)
 {
-    if (key == 9)
+    if (key == KEY_TAB)
         return Ins_mode != 0;
     if ((key >= 0x20 && key <= 0x7E) || (key >= 0 && key <= 0xFF && is_kana_byte(static_cast<unsigned char>(key))))
         return true;
@@ -532,7 +533,7 @@ static bool typed_key(int key)
 static bool selection_accepts(int key)
 {
     bool arrow = key == CSR_UP || key == CSR_DOWN || key == CSR_RIGHT || key == CSR_LEFT;
-    if (arrow || key == CR || key == 27 || key == DISP)
+    if (arrow || key == CR || key == KEY_ESC || key == DISP)
         return true;
     if (Do_cmd == REMOVE)
         return key == REMOVE || key == COPY || key == DO;
@@ -542,7 +543,7 @@ static bool selection_accepts(int key)
 // Whether the key keeps a fresh row made by BOTOM_ADD: typing, TAB, Enter and BS.
 static bool fresh_row_key(int key)
 {
-    return typed_key(key) || key == 9 || key == TAB || key == 10 || key == BS;
+    return typed_key(key) || key == KEY_TAB || key == TAB || key == KEY_LF || key == BS;
 }
 
 // Shows the name of a control byte under the cursor (after stepping off a filler).
@@ -566,7 +567,7 @@ static void show_code()
 static void end_of_pass(int key)
 {
     // BS takes typing back: the insert goes on for what is typed instead.
-    if (Ins_mode == 1 && Type_cnt == 0 && key != 10 && key != BS) {
+    if (Ins_mode == 1 && Type_cnt == 0 && key != KEY_LF && key != BS) {
         // A command line with x keeps the temporary insert: wired with the interpreter.
         Ins_mode = 0;
         if (Error_out != 1)

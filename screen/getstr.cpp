@@ -60,7 +60,7 @@ int getstr(std::span<char> buf, int column, int size, int mode, int endkey)
     place_cursor(in);
     for (;;) {
         int key = getchr(1);
-        if (key == 10 || key == CR) {
+        if (key == KEY_LF || key == CR) {
             if (Esc_buff_flg == 1) {
                 Esc_buff.clear();
                 Esc_buff_flg = 0;
@@ -72,8 +72,8 @@ int getstr(std::span<char> buf, int column, int size, int mode, int endkey)
             finish(buf, in, in.text);
             return key;
         }
-        if (key == 27 || (endkey > 0 && key == endkey)) {
-            if (key == 27 && in.cur != 0) {
+        if (key == KEY_ESC || (endkey > 0 && key == endkey)) {
+            if (key == KEY_ESC && in.cur != 0) {
                 Esc_buff = reduce(std::string_view(in.text).substr(0, static_cast<std::size_t>(in.cur)));
                 Esc_buff_flg = 1;
             }
@@ -372,7 +372,7 @@ static void key_type(Input &in, int key)
 // The edit-form bytes a typed key stands for at the cursor.
 static std::string char_bytes(const Input &in, int key)
 {
-    if (key == 9 || key == TAB) {
+    if (key == KEY_TAB || key == TAB) {
         int tab = std::clamp(Tab_len, 1, 16);
         int w = tab - in.cur % tab;
         std::string s(static_cast<std::size_t>(w), FILL_BYTE);
@@ -387,7 +387,7 @@ static std::string char_bytes(const Input &in, int key)
 // Whether a key code is a character that can be typed into the input.
 static bool typeable(int key)
 {
-    if (key == 9 || key == TAB)
+    if (key == KEY_TAB || key == TAB)
         return true;
     if (key >= 0x20 && key <= 0x7E)
         return true;

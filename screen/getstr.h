@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "store/limits.h"
+
 // Result of getstr when the input was cancelled (Escape or the end key).
 constexpr int INPUT_CANCELLED = -6;
 // Largest buffer size getstr accepts.
-constexpr int INPUT_SIZE_MAX = 1568;
+constexpr int INPUT_SIZE_MAX = TEXT_LINE_MAX;
 
 // Text before the cursor when the last input was cancelled with Escape (file form).
 extern std::string Esc_buff;

@@ -49,7 +49,7 @@ constexpr std::array<Key_func, INTBL_SIZE> Default_intbl{{
     F("COPY", COPY, "Ctrl-c"), F("PASTE", PASTE, "Ctrl-v"), F("RETRIEVE", RETRIEVE, "Ctrl-r"),
     F("JOIN", JOIN, "Ctrl-o"), F("SPACE", SPACE, "Ctrl-s"), F("ADD_TAG", ADD_TAG, "Ctrl-t"),
     F("INS_SP", INS_SP, "Ctrl-SP"),
-    F1("BS", BS, "BS", 0x08), F1("TAB", TAB, "TAB", 0x09), F1("CR", CR, "CR", 0x0A),
+    F1("BS", BS, "BS", KEY_BS), F1("TAB", TAB, "TAB", KEY_TAB), F1("CR", CR, "CR", KEY_LF),
     F("BAKTAB", BAKTAB, "BACKTAB"),
 }};
 
@@ -61,18 +61,18 @@ std::array<Key_func, INTBL_SIZE> Intbl = Default_intbl;
 // has a code of its own (marker and the TAB key's code) so that BACKTAB differs
 // from TAB.
 const std::array<Key_name, KEYTBL2_SIZE> Keytbl2{{
-    X("CSR_UP", 0x26), X("CSR_DOWN", 0x28), X("CSR_RIGHT", 0x27), X("CSR_LEFT", 0x25),
-    X("F1", 0x70), X("F2", 0x71), X("F3", 0x72), X("F4", 0x73), X("F5", 0x74), X("F6", 0x75),
-    X("F7", 0x76), X("F8", 0x77), X("F9", 0x78), X("F10", 0x79), X("F11", 0x7A), X("F12", 0x7B),
-    X("Insert", 0x2D), X("Delete", 0x2E), X("Home", 0x24), X("End", 0x23),
-    X("PageUp", 0x21), X("PageDown", 0x22),
+    X("CSR_UP", VK_UP), X("CSR_DOWN", VK_DOWN), X("CSR_RIGHT", VK_RIGHT), X("CSR_LEFT", VK_LEFT),
+    X("F1", VK_F1), X("F2", VK_F2), X("F3", VK_F3), X("F4", VK_F4), X("F5", VK_F5), X("F6", VK_F6),
+    X("F7", VK_F7), X("F8", VK_F8), X("F9", VK_F9), X("F10", VK_F10), X("F11", VK_F11), X("F12", VK_F12),
+    X("Insert", VK_INSERT), X("Delete", VK_DELETE), X("Home", VK_HOME), X("End", VK_END),
+    X("PageUp", VK_PAGEUP), X("PageDown", VK_PAGEDOWN),
     K("Ctrl-a", 0x01), K("Ctrl-b", 0x02), K("Ctrl-c", 0x03), K("Ctrl-d", 0x04),
     K("Ctrl-e", 0x05), K("Ctrl-f", 0x06), K("Ctrl-g", 0x07), K("Ctrl-h", 0x08),
     K("Ctrl-k", 0x0B), K("Ctrl-l", 0x0C), K("Ctrl-n", 0x0E), K("Ctrl-o", 0x0F),
     K("Ctrl-p", 0x10), K("Ctrl-q", 0x11), K("Ctrl-r", 0x12), K("Ctrl-s", 0x13),
     K("Ctrl-t", 0x14), K("Ctrl-u", 0x15), K("Ctrl-v", 0x16), K("Ctrl-w", 0x17),
     K("Ctrl-x", 0x18), K("Ctrl-y", 0x19), K("Ctrl-z", 0x1A),
-    X("Ctrl-SP", 0x20), K("BS", 0x08), K("TAB", 0x09), K("CR", 0x0A), X("BACKTAB", 0x09),
+    X("Ctrl-SP", VK_CTRL_SPACE), K("BS", KEY_BS), K("TAB", KEY_TAB), K("CR", KEY_LF), X("BACKTAB", VK_BACKTAB),
 }};
 
 std::array<Out_cap, OUTBL_SIZE> Outbl{{

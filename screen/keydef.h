@@ -4,8 +4,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
+
+#include "host/keyseq.h"
 
 // Function codes that getchr delivers for the key functions.
 constexpr int CSR_UP = 0x4100;
@@ -116,6 +117,3 @@ const char *getKeyDataName(const char *func);
 const Key_name *find_keyname(const char *name);
 // Puts Intbl back to the default bindings (before mivo.ini is read).
 void reset_keytbl();
-// Reads the [KeyDefinition] section of the configuration file fp into Intbl and
-// Outbl (path: named in the messages); 0, or -1 after a message for every faulty line.
-int set_keytbl(std::FILE *fp, std::string_view path);

@@ -1,5 +1,7 @@
 // Reading the [KeyDefinition] section of mivo.ini into the key tables: key
 // bindings of the functions, and after "OUTPUT:" the output capabilities.
+#include "screen/keyini.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -345,7 +345,7 @@ static int read_range(const char *&p, int &line1, int &line2)
     return 0;
 }
 
-// True for a column request: ":" and a column expression, or a column number 1 to 1567,
+// True for a column request: ":" and a column expression, or a column number 1 to COLM_STEP_MAX,
 // followed by nothing but blanks.
 static int colm_request_ok(std::string_view c)
 {

@@ -1,12 +1,13 @@
 // The search engine: compiles a pattern as plain text, wildcard pattern or regular
-// expression and finds it in a line forwards or backwards; the search history, the
-// search request with its options, the search of one file over the line store (the
-// search keys' work) and the bracket match.
+// expression and finds it in a line forwards or backwards; the search history and the
+// search request with its options.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "store/limits.h"
 
 // No position given to strcheck: search the whole line.
 constexpr int SRCH_NOPOS = -1;
@@ -17,7 +18,7 @@ constexpr int SRCH_REGEX = 2;
 // Longest search request, pattern and options included.
 constexpr int FIND_REQ_MAX = 256;
 // The default range of a search: every line.
-constexpr int FIND_LINE_MAX = 99999;
+constexpr int FIND_LINE_MAX = TEXT_LINES_MAX;
 
 // Results of the search in a file and of the bracket match (a line number is 1 or more).
 constexpr int FIND_ILLEGAL = -1;    // illegal pattern (reported), or no partner bracket
@@ -25,10 +26,6 @@ constexpr int FIND_NOTFOUND = -2;   // nothing found in the range
 constexpr int FIND_CURLINE = -3;    // found in the cursor's line
 constexpr int FIND_INTR = -4;       // interrupted
 constexpr int FIND_NOBRA = -5;      // the cursor is not on a bracket
-
-// Where the search in the cursor's line starts: at the cursor after a request (FIND_FWD,
-// FIND_BAK), after the cursor's character (NEXT_FIND), before the cursor (PREV_FIND).
-enum Find_kind { FIND_KEY_REQ, FIND_KEY_NEXT, FIND_KEY_PREV };
 
 // All-files states.
 constexpr int FIND_ALL_OFF = 0;
@@ -43,7 +40,7 @@ extern std::string Find_str;
 extern int Find_set;
 // First line searched (1 unless the request gave another).
 extern int Find_line1;
-// Last line searched (99999 unless the request gave another).
+// Last line searched (FIND_LINE_MAX unless the request gave another).
 extern int Find_line2;
 // Column request of the last search ("" when none): ":expression" or a column number.
 extern std::string Find_colm;
@@ -87,8 +84,6 @@ int set_find_req(std::string_view req, int dir);
 // request with getstr (column 12, size 256, mode 2, end key FIND_FWD or FIND_BAK as dir
 // says); getstr's result (0 accepted, -6 cancelled, or the key code it returned).
 using Find_getstr = std::function<int(int dir, std::string &buf)>;
-// Loads file n for an all-files walk (file switching); 0, or -1 when it cannot be read.
-using Find_loader = std::function<int(int n)>;
 
 // The prompt text of direction dir.
 const char *find_prompt(int dir);
@@ -99,48 +94,8 @@ int find_request(int dir, const Find_getstr &input);
 // from recalled is added to the history. 0 with text set to the request, -1 when there is none.
 int find_req_text(std::string &text, std::string_view recalled);
 
-// Searches the current file with the last request: kind says where the search in the
-// cursor's line (display form cur, id cur_id, number cur_no, column col) starts. Sets
-// found_col (display column) and found_id; returns FIND_CURLINE, the line number found,
-// FIND_NOTFOUND, FIND_INTR or FIND_ILLEGAL (reported).
-int find_in_file(Find_kind kind, std::string_view cur, int32_t cur_id, int cur_no, int col, int &found_col,
-                 int32_t &found_id);
-// Searches the whole current file (an all-files walk entering it) in direction Dir_flag;
-// the line number found with found_col and found_id, FIND_NOTFOUND, FIND_INTR or FIND_ILLEGAL.
-int find_in_whole_file(int &found_col, int32_t &found_id);
-// The next file of an all-files walk from file n in direction dir (wrapping, skipping
-// dropped files); -1 when there is none other.
-int find_next_file(int n, int dir);
-// After the current file yielded FIND_NOTFOUND with the A option: searches the other
-// files in turn from file Edit_no (cursor at line cur_no, column col), loading each with
-// load. The line number found in the file now current (its name shown), or FIND_NOTFOUND
-// with the starting file loaded again, FIND_INTR, or FIND_ILLEGAL after "cannot read ".
-int find_all_files(const Find_loader &load, int cur_no, int col, int &found_col, int32_t &found_id);
 // Applies the column request to the found line (display form) at column col; the new
 // column, or col itself when there is no request or it fails (reported).
 int find_colm_pos(std::string_view line, int col);
 // Shows the message of a failed search (FIND_NOTFOUND, FIND_INTR; bell for others but FIND_ILLEGAL).
 void find_report(int rc);
-
-// Where a search key leaves the cursor.
-struct Find_pos {
-    int line = 0;        // line number of the match, 0 for the cursor's line
-    int col = 0;         // display column for the cursor
-    int32_t id = -1;     // id of that line
-    int reloaded = 0;    // 1 when the walk over all files loaded another file (draw the page anew)
-};
-// The whole work of FIND_FWD, FIND_BAK, NEXT_FIND and PREV_FIND (key) from the cursor's
-// line (display form cur, id cur_id, number cur_no, column col): the request when asked
-// for, the search, the walk over all files, the column request. 0 with out set; else
-// negative after the message or bell (out set to the start position when reloaded).
-int find_key(int key, std::string_view cur, int32_t cur_id, int cur_no, int col, const Find_getstr &input,
-             const Find_loader &load, Find_pos &out);
-
-// The partner of the bracket at column col of the cursor's line (display form cur, id
-// cur_id, number cur_no): FIND_CURLINE or the line number with found_col; FIND_NOBRA,
-// FIND_ILLEGAL (no partner) or FIND_INTR.
-int find_bra(std::string_view cur, int32_t cur_id, int cur_no, int col, int &found_col);
-// Shows the message of a failed bracket match ("unmatch ", "Interrupt", or the bell).
-void find_bra_report(int rc);
-// FIND_BRA from the cursor's line: 0 with out set to the partner, else negative after the message or bell.
-int find_bra_key(std::string_view cur, int32_t cur_id, int cur_no, int col, Find_pos &out);

@@ -1,5 +1,7 @@
 // The search keys' work on the line store: the search in the current file from the
 // cursor within the line range, the walk over all files, and the bracket match.
+#include "search/findfile.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codes/sjis.h"
+#include "store/limits.h"
 
 int Regexp = 0;
 bool (*Reg_stop)() = nullptr;
@@ -22,7 +23,7 @@ enum Code : unsigned char {
 };
 constexpr unsigned char C_RANGE = C_TAB;
 // Size of the code buffer; a pattern of this length or longer is refused.
-constexpr std::size_t REG_SIZE = 1568;
+constexpr std::size_t REG_SIZE = TEXT_LINE_MAX;
 
 // One pass over the pattern text: every rule that makes a pattern illegal is checked
 // where the construct is read, and the byte code is written as it goes.

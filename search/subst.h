@@ -8,15 +8,16 @@
 #include <string_view>
 
 #include "command/cmd_defs.h"
+#include "store/limits.h"
 
 // The count that asks before each replacement ('?').
 constexpr int SUBST_ASK = 0;
 // The count when none is given: every match of a line.
-constexpr int SUBST_ALL = 99999;
+constexpr int SUBST_ALL = TEXT_LINES_MAX;
 // Longest replacement text built for one match.
-constexpr int SUBST_BUILT_MAX = 1566;
+constexpr int SUBST_BUILT_MAX = DISP_LINE_MAX;
 // A changed line this long or longer is not stored ("program error").
-constexpr int SUBST_LINE_MAX = 1568;
+constexpr int SUBST_LINE_MAX = TEXT_LINE_MAX;
 // Longest pattern taken from the parameter text, in characters.
 constexpr int SUBST_PAT_LIMIT = 2079;
 

@@ -13,6 +13,7 @@
 #include "files/edinf.h"
 #include "lists/names.h"
 #include "screen/message.h"
+#include "store/limits.h"
 #include "store/mem.h"
 #include "store/linestore.h"
 #include "store/lines.h"
@@ -20,7 +21,7 @@
 int Log_resave = 0;
 
 // A file may have no more lines than this.
-static constexpr int MAX_LINES = 99999;
+static constexpr int MAX_LINES = TEXT_LINES_MAX;
 
 static int replay_one(const char *name, std::string_view value);
 static bool parse_num(std::string_view s, std::size_t &pos, long &out);

@@ -178,7 +178,7 @@ int delete_data(std::int32_t id, int n)
     }
     bf_delcmd(id);
     Modify_flag = 1;
-    int rc = putlog(3, id, "", Edit_no);
+    int rc = putlog(LOG_DELETE, id, "", Edit_no);
     // Marks follow the text even when the journal could not take the record.
     if (n != -1)
         shift_anchors(n, -1);
@@ -199,7 +199,7 @@ std::int32_t insert_data(std::int32_t after, std::string_view text, int n)
     if (id < 0)
         return store_full();
     Modify_flag = 1;
-    int rc = putlog(2, after, file, Edit_no);
+    int rc = putlog(LOG_INSERT, after, file, Edit_no);
     if (n != -1)
         shift_anchors(n, 1);
     return rc < 0 ? -1 : id;
@@ -220,7 +220,7 @@ int update_data(std::int32_t id, std::string_view text)
     if (bf_chgcmd(id, stored) < 0)
         return store_full();
     Modify_flag = 1;
-    return putlog(1, id, file, Edit_no) < 0 ? -1 : 0;
+    return putlog(LOG_UPDATE, id, file, Edit_no) < 0 ? -1 : 0;
 }
 
 int edit_reserve(std::int32_t chunks)

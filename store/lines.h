@@ -7,12 +7,14 @@
 #include <span>
 #include <string_view>
 
+#include "store/limits.h"
+
 // A display form stays shorter than this; an expansion that reaches it is cut.
-constexpr int DISP_MAX = 1566;
+constexpr int DISP_MAX = DISP_LINE_MAX;
 // Room a display-form buffer needs (the limit, a double-byte overrun and the NUL).
 constexpr int DISP_SIZE = DISP_MAX + 2;
 // Room a file-form buffer needs (the longest stored line and the NUL).
-constexpr int LINE_SIZE = 1568 + 1;
+constexpr int LINE_SIZE = TEXT_LINE_MAX + 1;
 
 // Bytes of the display form that do not stand for themselves.
 constexpr char DISP_TAB = 9;    // a TAB, first column of its stop

@@ -12,12 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "store/limits.h"
+
 inline constexpr int32_t BF_CHUNK = 32;          // bytes per chunk
 inline constexpr int32_t BF_PAGECHUNKS = 128;    // chunks per page
 inline constexpr int32_t BF_PAGESIZE = BF_CHUNK * BF_PAGECHUNKS; // bytes per page
-inline constexpr int32_t BF_LINEMAX = 1568;      // a stored line is shorter than this
+inline constexpr int32_t BF_LINEMAX = TEXT_LINE_MAX;      // a stored line is shorter than this
 inline constexpr int32_t BF_LINECHUNKS = 49;     // chunks of the longest line
-inline constexpr int32_t BF_TEXTLINES = 99999;   // lines of the longest text
+inline constexpr int32_t BF_TEXTLINES = TEXT_LINES_MAX;   // lines of the longest text
 // Pages at most: the longest text of the longest lines, one more such line (the
 // end marker of a file read, or a longer line being rewritten) and no more.
 inline constexpr int32_t BF_MAXPAGE =

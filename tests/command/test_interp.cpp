@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command/cmdtable.h"
 #include "command/marks.h"
 #include "command/params.h"
 #include "command/pastebuf.h"

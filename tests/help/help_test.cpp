@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "command/cmd_defs.h"
+#include "command/cmdtable.h"
 #include "command/interp.h"
 #include "help/help.h"
 #include "host/charset.h"
 #include "screen/keydef.h"
+#include "screen/keyini.h"
 #include "support/fileio.h"
 #include "support/harness.h"
 

@@ -13,6 +13,7 @@
 #include "host/termdev.h"
 #include "screen/console.h"
 #include "screen/keydef.h"
+#include "screen/keyini.h"
 
 namespace {
 

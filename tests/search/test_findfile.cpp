@@ -2,7 +2,7 @@
 // starts for each key, the walk within the line range, matches at the last character of
 // earlier lines, display columns of the matches, the interrupt, the walk over all files
 // and the bracket match.
-#include "search/engine.h"
+#include "search/findfile.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "files/fatal.h"
 #include "host/termdev.h"
 #include "screen/keydef.h"
+#include "search/engine.h"
 #include "search/regex.h"
 #include "store/linestore.h"
 #include "store/lines.h"
