@@ -12,7 +12,6 @@ const std::array<const char *, 32> cod_mean = {
     "SYN",  "STB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "VS",  "US",
 };
 
-static std::string_view view(const char *s);
 static unsigned char byte_at(std::string_view s, std::size_t i);
 static bool is_alnum_ascii(unsigned char c);
 static bool word_at(std::string_view s, std::size_t i);
@@ -23,11 +22,6 @@ static long last_dot(std::string_view s);
 static int collate(std::string_view a, long mark_a, std::string_view b, long mark_b, int n);
 
 // ---- Character position and stepping ----
-
-int is_Kanji(const char *s, int p)
-{
-    return is_Kanji(view(s), p);
-}
 
 int is_Kanji(std::string_view s, int p)
 {
@@ -47,11 +41,6 @@ int is_Kanji(std::string_view s, int p)
         }
     }
     return is_dbl_char(s, i) ? 1 : 0;
-}
-
-int is_char_top(const char *s, int p)
-{
-    return is_char_top(view(s), p);
 }
 
 int is_char_top(std::string_view s, int p)
@@ -74,16 +63,6 @@ int is_char_top(std::string_view s, int p)
     return 1;
 }
 
-int set_kflag(const char *s, char *flag, int n)
-{
-    return fill_kflag(view(s), reinterpret_cast<unsigned char *>(flag), n);
-}
-
-int set_kflag(const char *s, unsigned char *flag, int n)
-{
-    return fill_kflag(view(s), flag, n);
-}
-
 int set_kflag(std::string_view s, char *flag, int n)
 {
     return fill_kflag(s, reinterpret_cast<unsigned char *>(flag), n);
@@ -91,48 +70,17 @@ int set_kflag(std::string_view s, char *flag, int n)
 
 const char *getBack(const char *top, const char *flag, const char *p)
 {
-    return getBack(top, reinterpret_cast<const unsigned char *>(flag), p);
-}
-
-char *getBack(char *top, const char *flag, char *p)
-{
-    return const_cast<char *>(getBack(static_cast<const char *>(top), flag, static_cast<const char *>(p)));
-}
-
-const char *getBack(const char *top, const unsigned char *flag, const char *p)
-{
     if (top == nullptr || flag == nullptr || p == nullptr || p <= top)
         return nullptr;
-    const long r = back_index(flag, p - top);
+    const long r = back_index(reinterpret_cast<const unsigned char *>(flag), p - top);
     return r < 0 ? nullptr : top + r;
-}
-
-char *getBack(char *top, const unsigned char *flag, char *p)
-{
-    return const_cast<char *>(getBack(static_cast<const char *>(top), flag, static_cast<const char *>(p)));
 }
 
 // ---- Word model ----
 
-int is_word_char(const char *p)
-{
-    return word_at(view(p), 0) ? 1 : 0;
-}
-
 int is_word_char(std::string_view s)
 {
     return word_at(s, 0) ? 1 : 0;
-}
-
-const char *word_sta_pos(const char *p)
-{
-    const int i = word_sta_pos(view(p), 0);
-    return i < 0 ? nullptr : p + i;
-}
-
-char *word_sta_pos(char *p)
-{
-    return const_cast<char *>(word_sta_pos(static_cast<const char *>(p)));
 }
 
 int word_sta_pos(std::string_view s, int p)
@@ -146,18 +94,6 @@ int word_sta_pos(std::string_view s, int p)
     return -1;
 }
 
-const char *word_end_pos(const char *p)
-{
-    if (p == nullptr)
-        return nullptr;
-    return p + word_end_pos(view(p), 0);
-}
-
-char *word_end_pos(char *p)
-{
-    return const_cast<char *>(word_end_pos(static_cast<const char *>(p)));
-}
-
 int word_end_pos(std::string_view s, int p)
 {
     if (p < 0 || static_cast<std::size_t>(p) > s.size())
@@ -169,11 +105,6 @@ int word_end_pos(std::string_view s, int p)
         i += is_dbl_char(s, i) ? 2 : 1;
     }
     return static_cast<int>(last);
-}
-
-int issep2(const char *p)
-{
-    return issep2(view(p));
 }
 
 int issep2(std::string_view s)
@@ -191,17 +122,6 @@ int issep2(std::string_view s)
 
 // ---- Byte search ----
 
-const char *Strchr(const char *s, int c)
-{
-    const int i = Strchr(view(s), c);
-    return i < 0 ? nullptr : s + i;
-}
-
-char *Strchr(char *s, int c)
-{
-    return const_cast<char *>(Strchr(static_cast<const char *>(s), c));
-}
-
 int Strchr(std::string_view s, int c)
 {
     const auto b = static_cast<unsigned char>(c);
@@ -210,17 +130,6 @@ int Strchr(std::string_view s, int c)
             return static_cast<int>(i);
     }
     return -1;
-}
-
-const char *Strrchr(const char *s, int c)
-{
-    const int i = Strrchr(view(s), c);
-    return i < 0 ? nullptr : s + i;
-}
-
-char *Strrchr(char *s, int c)
-{
-    return const_cast<char *>(Strrchr(static_cast<const char *>(s), c));
 }
 
 int Strrchr(std::string_view s, int c)
@@ -261,19 +170,9 @@ std::size_t whole_chars(std::string_view s, std::size_t max)
 
 // ---- Collation ----
 
-int StrnCmp(const char *a, const char *b, int n)
-{
-    return collate(view(a), -1, view(b), -1, n);
-}
-
 int StrnCmp(std::string_view a, std::string_view b, int n)
 {
     return collate(a, -1, b, -1, n);
-}
-
-int StrCmp(const char *a, const char *b)
-{
-    return collate(view(a), -1, view(b), -1, -1);
 }
 
 int StrCmp(std::string_view a, std::string_view b)
@@ -281,19 +180,9 @@ int StrCmp(std::string_view a, std::string_view b)
     return collate(a, -1, b, -1, -1);
 }
 
-int StrCmp2(const char *a, const char *b, int s)
-{
-    return StrCmp2(view(a), view(b), s);
-}
-
 int StrCmp2(std::string_view a, std::string_view b, int s)
 {
     return collate(a, sep_before_tail(a, s), b, sep_before_tail(b, s), -1);
-}
-
-int StrnCmpFile(const char *a, const char *b, int n)
-{
-    return StrnCmpFile(view(a), view(b), n);
 }
 
 int StrnCmpFile(std::string_view a, std::string_view b, int n)
@@ -301,19 +190,9 @@ int StrnCmpFile(std::string_view a, std::string_view b, int n)
     return collate(a, last_dot(a), b, last_dot(b), n);
 }
 
-int StrCmpFile(const char *a, const char *b)
-{
-    return StrnCmpFile(view(a), view(b), -1);
-}
-
 int StrCmpFile(std::string_view a, std::string_view b)
 {
     return StrnCmpFile(a, b, -1);
-}
-
-int fileCmp(const char *a, const char *b)
-{
-    return StrnCmpFile(view(a), view(b), -1);
 }
 
 int fileCmp(std::string_view a, std::string_view b)
@@ -322,20 +201,6 @@ int fileCmp(std::string_view a, std::string_view b)
 }
 
 // ---- Lower-casing and copying ----
-
-char *to_lower(char *s)
-{
-    if (s == nullptr)
-        return s;
-    for (std::size_t i = 0; s[i] != '\0';) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 'A' && c <= 'Z')
-            s[i] = static_cast<char>(c + ('a' - 'A'));
-        // A high byte other than half-width katakana takes the next byte with it.
-        i += (c >= 0x80 && !is_kana_byte(c) && s[i + 1] != '\0') ? 2 : 1;
-    }
-    return s;
-}
 
 std::string &to_lower(std::string &s)
 {
@@ -362,12 +227,6 @@ void bakmov(const void *src, void *dst, long n)
 }
 
 // ---- Helpers ----
-
-// A C string as a view; a null pointer reads as the empty string.
-static std::string_view view(const char *s)
-{
-    return s == nullptr ? std::string_view() : std::string_view(s);
-}
 
 static unsigned char byte_at(std::string_view s, std::size_t i)
 {

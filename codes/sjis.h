@@ -43,64 +43,30 @@ constexpr bool is_dbl_lenient(std::string_view s, std::size_t i)
 // ---- Character position and stepping (strict rule) ----
 
 // 1 if a double-byte character starts at p, -1 if p is its second byte, else 0 (also p < 0 or past the end).
-int is_Kanji(const char *s, int p);
-// is_Kanji over a string view (the view's end ends the string).
 int is_Kanji(std::string_view s, int p);
 // 1 if a character starts at p (the end of the string counts), 0 on a second byte, -1 past the end or p < 0.
-int is_char_top(const char *s, int p);
-// is_char_top over a string view.
 int is_char_top(std::string_view s, int p);
 // Fills flag (n bytes) with 0 single, 1 first, 2 second byte, then a 0; -1 when cut short or n < 3.
-int set_kflag(const char *s, char *flag, int n);
-// set_kflag into an unsigned byte-class array.
-int set_kflag(const char *s, unsigned char *flag, int n);
-// set_kflag over a string view.
 int set_kflag(std::string_view s, char *flag, int n);
 // Start of the character before p in the string at top with byte-class array flag; null at the start.
 const char *getBack(const char *top, const char *flag, const char *p);
-// getBack for a writable string.
-char *getBack(char *top, const char *flag, char *p);
-// getBack with an unsigned byte-class array.
-const char *getBack(const char *top, const unsigned char *flag, const char *p);
-// getBack for a writable string with an unsigned byte-class array.
-char *getBack(char *top, const unsigned char *flag, char *p);
 
 // ---- Word model (strict rule; 0x08 is a word character) ----
 
-// 1 if the character at p (NUL-terminated) is a word character, else 0.
-int is_word_char(const char *p);
 // 1 if the character starting s is a word character, else 0.
 int is_word_char(std::string_view s);
-// p itself on a word character, else the next word character's position; null when none follows.
-const char *word_sta_pos(const char *p);
-// word_sta_pos for a writable line.
-char *word_sta_pos(char *p);
-// word_sta_pos by index into s: the index found, or -1.
+// p itself when a word character starts there, else the index of the next one; -1 when none follows.
 int word_sta_pos(std::string_view s, int p);
-// p itself on a non-word character, else the start of the last word character of the run at p.
-const char *word_end_pos(const char *p);
-// word_end_pos for a writable line.
-char *word_end_pos(char *p);
-// word_end_pos by index into s; -1 when p lies outside 0..size.
+// p itself on a non-word character, else the start of the run's last word character; -1 when p lies outside 0..size.
 int word_end_pos(std::string_view s, int p);
 // After one leading 0x08: 1 half-width katakana, 2 double-byte, 0 ASCII letter/digit/'_'/0x08, else 1.
-int issep2(const char *p);
-// issep2 on the start of a string view.
 int issep2(std::string_view s);
 
 // ---- String utilities ----
 
-// First position of byte c, stepping over double-byte characters (lenient rule); null if none.
-const char *Strchr(const char *s, int c);
-// Strchr for a writable string.
-char *Strchr(char *s, int c);
-// Strchr by index into a string view; -1 if none.
+// First index of byte c, stepping over double-byte characters (lenient rule); -1 if none.
 int Strchr(std::string_view s, int c);
-// Last position of byte c, stepping over double-byte characters (lenient rule); null if none.
-const char *Strrchr(const char *s, int c);
-// Strrchr for a writable string.
-char *Strrchr(char *s, int c);
-// Strrchr by index into a string view; -1 if none.
+// Last index of byte c, stepping over double-byte characters (lenient rule); -1 if none.
 int Strrchr(std::string_view s, int c);
 // First delim at or after from, stepping over characters and '\'-escapes (strict rule); npos if none.
 std::size_t delim_pos(std::string_view s, std::size_t from, char delim);
@@ -109,33 +75,19 @@ std::size_t whole_chars(std::string_view s, std::size_t max);
 
 // Three-way name comparison (-1, 0, 1) of at most n bytes (n < 0: no limit); ASCII
 // case-insensitive, '\' lowest, then ASCII < half-width katakana < double-byte.
-int StrnCmp(const char *a, const char *b, int n);
-// StrnCmp over string views.
 int StrnCmp(std::string_view a, std::string_view b, int n);
 // StrnCmp with no limit.
-int StrCmp(const char *a, const char *b);
-// StrCmp over string views.
 int StrCmp(std::string_view a, std::string_view b);
 // StrCmp where the separator s before each string's trailing run of letters/digits compares as 0x01.
-int StrCmp2(const char *a, const char *b, int s);
-// StrCmp2 over string views.
 int StrCmp2(std::string_view a, std::string_view b, int s);
 // StrnCmp where the last '.' of each string compares as 0x01 (file names sort by stem first).
-int StrnCmpFile(const char *a, const char *b, int n);
-// StrnCmpFile over string views.
 int StrnCmpFile(std::string_view a, std::string_view b, int n);
 // StrnCmpFile with no limit.
-int StrCmpFile(const char *a, const char *b);
-// StrCmpFile over string views.
 int StrCmpFile(std::string_view a, std::string_view b);
 // StrCmpFile under the name the file-list code uses.
-int fileCmp(const char *a, const char *b);
-// fileCmp over string views.
 int fileCmp(std::string_view a, std::string_view b);
 
 // Lower-cases ASCII A-Z in place, leaving double-byte characters alone; returns s.
-char *to_lower(char *s);
-// to_lower on a std::string.
 std::string &to_lower(std::string &s);
 
 // Copies n bytes from src to dst (overlap-safe); nothing when n is below 1.

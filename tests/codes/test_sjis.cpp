@@ -157,10 +157,6 @@ TEST(SjisKflag, FillsClassesAndRespectsBudget)
             const int want = i < c.flags.size() ? c.flags[i] : 0x55;
             EXPECT_EQ(flag[i], want) << "index " << i;
         }
-        std::vector<unsigned char> uflag(static_cast<std::size_t>(c.n), 0x55);
-        EXPECT_EQ(set_kflag(c.text, uflag.data(), c.n), c.result);
-        EXPECT_TRUE(std::equal(flag.begin(), flag.end(), uflag.begin(),
-                               [](char a, unsigned char b) { return static_cast<unsigned char>(a) == b; }));
     }
 }
 
@@ -194,10 +190,8 @@ TEST(SjisGetBack, WalksBackByCharacters)
 
 TEST(SjisGetBack, FromInsideDoubleByteAndEdges)
 {
-    char text[] = "a" A_HIRA "\x82\x82" A_HIRA "b";
-    unsigned char uflag[16];
+    const char text[] = "a" A_HIRA "\x82\x82" A_HIRA "b";
     char flag[16];
-    ASSERT_EQ(set_kflag(text, uflag, sizeof uflag), 0);
     ASSERT_EQ(set_kflag(text, flag, sizeof flag), 0);
     struct Case {
         int from;
@@ -212,10 +206,8 @@ TEST(SjisGetBack, FromInsideDoubleByteAndEdges)
         {0, -1}, // at the start
     };
     for (const Case &c : cases) {
-        char *r = getBack(text, uflag, text + c.from);
-        const char *cr = getBack(static_cast<const char *>(text), flag, text + c.from);
+        const char *r = getBack(text, flag, text + c.from);
         EXPECT_EQ(r ? r - text : -1, c.to) << c.from;
-        EXPECT_EQ(cr ? cr - text : -1, c.to) << c.from;
     }
     // An array that claims a second byte at the start must not lead before the string.
     const char bad_flag[] = {2, 0};
@@ -285,20 +277,17 @@ TEST(SjisWord, WordStartAndEnd)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " from " << c.from);
-        const char *sta = word_sta_pos(c.text + c.from);
-        EXPECT_EQ(sta ? sta - c.text : -1, c.sta);
-        EXPECT_EQ(word_end_pos(c.text + c.from) - c.text, c.end);
         EXPECT_EQ(word_sta_pos(std::string_view(c.text), c.from), c.sta);
         EXPECT_EQ(word_end_pos(std::string_view(c.text), c.from), c.end);
     }
 }
 
-TEST(SjisWord, WritablePointersAndOutOfRange)
+TEST(SjisWord, LeadingBlanksAndOutOfRange)
 {
-    char line[] = "  ab";
-    char *p = word_sta_pos(line);
-    ASSERT_EQ(p, line + 2);
-    EXPECT_EQ(word_end_pos(p), line + 3);
+    const char line[] = "  ab";
+    const int p = word_sta_pos(line, 0);
+    ASSERT_EQ(p, 2);
+    EXPECT_EQ(word_end_pos(line, p), 3);
     EXPECT_EQ(word_sta_pos(std::string_view(line), -1), -1);
     EXPECT_EQ(word_end_pos(std::string_view(line), 5), -1);
     EXPECT_EQ(word_end_pos(std::string_view(line), 4), 4);
@@ -351,17 +340,13 @@ TEST(SjisSearch, StrchrAndStrrchr)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.text)) << " byte " << c.byte);
-        const char *f = Strchr(c.text, c.byte);
-        const char *l = Strrchr(c.text, c.byte);
-        EXPECT_EQ(f ? f - c.text : -1, c.first);
-        EXPECT_EQ(l ? l - c.text : -1, c.last);
         EXPECT_EQ(Strchr(std::string_view(c.text), c.byte), c.first);
         EXPECT_EQ(Strrchr(std::string_view(c.text), c.byte), c.last);
     }
     // A byte given as a (signed) char is found all the same.
     char name[] = "ab" HK_A;
-    EXPECT_EQ(Strchr(name, '\xB1'), name + 2);
-    *Strrchr(name, 'b') = 'B';
+    EXPECT_EQ(Strchr(name, '\xB1'), 2);
+    name[Strrchr(name, 'b')] = 'B';
     EXPECT_STREQ(name, "aB" HK_A);
 }
 
@@ -520,11 +505,7 @@ TEST(SjisLower, ToLower)
     };
     for (const Case &c : cases) {
         std::string buf = c.in;
-        std::vector<char> raw(buf.begin(), buf.end());
-        raw.push_back('\0');
-        EXPECT_EQ(to_lower(raw.data()), raw.data());
-        EXPECT_STREQ(raw.data(), c.out) << testing::PrintToString(std::string(c.in));
-        EXPECT_EQ(to_lower(buf), c.out);
+        EXPECT_EQ(to_lower(buf), c.out) << testing::PrintToString(std::string(c.in));
     }
 }
 
