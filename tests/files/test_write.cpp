@@ -144,10 +144,7 @@ protected:
     }
     static int records(int n)
     {
-        int k = 0;
-        for (const Name_info *p = &Edinf[n]->journal; p != nullptr; p = p->next)
-            k += p->name != nullptr;
-        return k;
+        return static_cast<int>(log_records(Edinf[n]->journal).size());
     }
     // The names in the scratch directory.
     std::set<std::string> names() const

@@ -87,10 +87,7 @@ protected:
     static std::int32_t id_of(int line) { return bf_getno(BF_FIRSTLINE, line - 1); }
     static int records(int n)
     {
-        int k = 0;
-        for (const Name_info *p = &Edinf[n]->journal; p != nullptr; p = p->next)
-            k += p->name != nullptr;
-        return k;
+        return static_cast<int>(log_records(Edinf[n]->journal).size());
     }
     // What the w command does for the whole file under its own name: the lines go to
     // disk (an empty last line is not written), the file counts as saved, the
@@ -168,7 +165,7 @@ TEST_F(Journal, AnEmptyLineIsRecordedWithEmptyText)
     ASSERT_EQ(switch_to(a), 0);
     std::int32_t one = id_of(1);
     ASSERT_GE(insert_data(one, "", 2), 0);
-    EXPECT_STREQ(Edinf[a]->journal.value, ("2 " + std::to_string(one) + " \n").c_str());
+    EXPECT_EQ(log_records(Edinf[a]->journal).at(0), "2 " + std::to_string(one) + " \n");
     ASSERT_EQ(update_data(id_of(3), ""), 0);
     ASSERT_EQ(switch_to(a), 0);
     EXPECT_EQ(text(), (Lines{"l1", "", ""}));
@@ -265,7 +262,7 @@ TEST_F(Journal, CancellingDropsRecordsAndMarksOnly)
     ASSERT_EQ(switch_to(a), 0);
     EXPECT_EQ(text(), (Lines{"l1", "l2", "l3"}));
     ASSERT_EQ(update_data(id_of(1), "y"), 0);
-    EXPECT_STREQ(Edinf[a]->journal.name, "0.log.2");
+    EXPECT_EQ(Edinf[a]->log_seq, 2);
 }
 
 TEST_F(Journal, AVanishedModifiedFileLosesItsJournal)
@@ -297,7 +294,7 @@ TEST_F(Journal, TooManyLinesFailTheRead)
 
 class Replay : public Journal {
 protected:
-    Name_info list{};
+    ::Journal list{};
     int a = -1;
 
     void SetUp() override
@@ -310,15 +307,12 @@ protected:
     void TearDown() override
     {
         Log_resave = 0;
-        freeMem(list.value);
-        list.value = nullptr;
-        del_allname2(&list);
+        log_clear(list);
         Journal::TearDown();
     }
     void add(const std::string &value)
     {
-        static int k = 0;
-        ASSERT_EQ(add_name2(&list, "r." + std::to_string(++k), value), 0);
+        ASSERT_EQ(log_add(list, value), 0);
     }
 };
 
@@ -351,9 +345,7 @@ TEST_F(Replay, BadRecordsFailTheReplay)
         "3 -5 \n",                       // an id that names no line
     };
     for (const std::string &value : bad) {
-        del_allname2(&list);
-        freeMem(list.value);
-        list.value = nullptr;
+        log_clear(list);
         add(value);
         EXPECT_EQ(resavelog("0.log", list), -1) << value;
         EXPECT_EQ(text(), (Lines{"l1", "l2", "l3"})) << value;
@@ -381,14 +373,39 @@ TEST_F(Replay, LineCountLimitsAreKept)
     Total_lines = 0;
     EXPECT_EQ(resavelog("0.log", list), -1);
     Total_lines = 99999;
-    del_allname2(&list);
-    freeMem(list.value);
-    list.value = nullptr;
+    log_clear(list);
     add("2 -101 x\n");
     EXPECT_EQ(resavelog("0.log", list), -1);
     Total_lines = 100000;
     EXPECT_EQ(resavelog("0.log", list), -1);
     EXPECT_EQ(text(), (Lines{"l1", "l2", "l3"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Records of every size up to the longest line's, many blocks' worth, come back
+// whole and in order; a record too long for its length is refused.
+TEST(JournalBlocks, RecordsOfEverySizeComeBackInOrder)
+{
+    ::Journal list{};
+    std::vector<std::string> values;
+    for (int i = 0; i < 3000; i++) {
+        const std::size_t len = static_cast<std::size_t>((i * 37) % 1600);
+        values.push_back("1 " + std::to_string(i) + " " + std::string(len, static_cast<char>('a' + i % 26)) + "\n");
+        ASSERT_EQ(log_add(list, values.back()), 0);
+    }
+    ASSERT_EQ(list.count, 3000);
+    std::vector<std::string_view> got = log_records(list);
+    ASSERT_EQ(got.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); i++)
+        ASSERT_EQ(got[i], values[i]) << i;
+    EXPECT_EQ(log_add(list, std::string(70000, 'x')), -1);
+    EXPECT_EQ(list.count, 3000);
+    log_clear(list);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_TRUE(log_records(list).empty());
 }
 
 }  // namespace
