@@ -155,33 +155,44 @@ int cancelLog(const void *key, int n)
 
 int log_rebase()
 {
-    std::vector<std::int32_t> old_ids;
-    std::vector<std::string> lines = store_snapshot(old_ids);
+    // After most writes the lines already lie as a fresh read puts them (a
+    // substitute keeps each line's chunks): then nothing moves.
+    if (bf_settle())
+        return 0;
+    Snapshot snap = store_snapshot();
     std::vector<std::int32_t> map(static_cast<std::size_t>(bf_nchunk), -1);
     bf_init();
-    for (std::size_t i = 0; i < lines.size(); i++) {
+    for (std::size_t i = 0; i < snap.ids.size(); i++) {
         // A fresh store always takes back lines that fitted in a fragmented one.
-        std::int32_t id = bf_setcmd(lines[i]);
-        map[static_cast<std::size_t>(old_ids[i])] = id;
+        std::int32_t id = bf_setcmd(snap.line(i));
+        map[static_cast<std::size_t>(snap.ids[i])] = id;
     }
     remap_line_ids(map);
     return 0;
 }
 
-std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids)
+Snapshot store_snapshot()
 {
-    std::vector<std::string> lines;
+    Snapshot snap;
+    snap.bytes.reserve(static_cast<std::size_t>(bf_nchunk - bf_nfree) * BF_CHUNK);
     std::array<char, LINE_SIZE> buf{};
     for (std::int32_t id = bf_head; id >= 0;) {
         std::int32_t len = -1;
         std::int32_t next = bf_seqget(0, id, buf, len);
         if (len < 0)
             break;
-        lines.emplace_back(buf.data(), static_cast<std::size_t>(len));
-        ids.push_back(id);
+        snap.bytes.append(buf.data(), static_cast<std::size_t>(len));
+        snap.ends.push_back(static_cast<std::uint32_t>(snap.bytes.size()));
+        snap.ids.push_back(id);
         id = next;
     }
-    return lines;
+    return snap;
+}
+
+std::string_view Snapshot::line(std::size_t i) const
+{
+    const std::uint32_t from = i == 0 ? 0 : ends.at(i - 1);
+    return std::string_view(bytes).substr(from, ends.at(i) - from);
 }
 
 void remap_line_ids(const std::vector<std::int32_t> &map)

@@ -44,7 +44,15 @@ void log_clear(Journal &list);
 int cancelLog(const void *key, int n);
 // After a whole-file write of the current file: rebuilds the store with the ids a fresh read gives; 0.
 int log_rebase();
-// The store's lines in order, as stored (raw bytes), with their ids appended to ids.
-std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids);
+// The store's lines in order, as stored (raw bytes), in one string, with their ids.
+struct Snapshot {
+    std::string bytes;                 // the lines one after another
+    std::vector<std::uint32_t> ends;   // where each line ends in bytes
+    std::vector<std::int32_t> ids;     // each line's id
+    // Line i (from 0).
+    std::string_view line(std::size_t i) const;
+};
+// A copy of the store's lines, for rebuilding the store from them.
+Snapshot store_snapshot();
 // Gives the page state and the last-change record the new ids of their lines (map: old id -> new id).
 void remap_line_ids(const std::vector<std::int32_t> &map);

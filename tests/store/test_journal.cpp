@@ -265,6 +265,71 @@ TEST_F(Journal, CancellingDropsRecordsAndMarksOnly)
     EXPECT_EQ(Edinf[a]->log_seq, 2);
 }
 
+// Everything the store's next allocations depend on, and the lines' ids.
+struct StoreState {
+    std::int32_t npage, nchunk, nfree, rover, hint, head, tail;
+    std::vector<std::uint8_t> map;
+    std::vector<std::int32_t> ids;
+    bool operator==(const StoreState &) const = default;
+};
+
+StoreState store_state()
+{
+    StoreState s{bf_npage, bf_nchunk, bf_nfree, bf_rover, bf_hint, bf_head, bf_tail,
+                 std::vector<std::uint8_t>(bf_map.begin(), bf_map.end()), {}};
+    for (std::int32_t id = bf_head; id >= 0; id = bf_next[id])
+        s.ids.push_back(id);
+    return s;
+}
+
+// A whole write leaves the store exactly as a fresh read of the written file does,
+// whether the lines already lay that way (a rewrite of the same size, lines cut
+// from the end of a longer text) or had to move (a line grown into new chunks, a
+// line inserted at the top).
+TEST_F(Journal, AWholeWriteLeavesTheStoreAsAFreshReadDoes)
+{
+    std::string bytes;
+    for (int i = 1; i <= 400; i++)
+        bytes += std::to_string(i) + std::string(static_cast<std::size_t>(i % 70), 'x') + "\n";
+    struct Case {
+        const char *what;
+        void (*change)(Journal &);
+    };
+    const Case cases[] = {
+        {"same size", [](Journal &) { ASSERT_EQ(update_data(id_of(5), "5xxxxy"), 0); }},
+        {"cut from the end",
+         [](Journal &) {
+             while (Total_lines > 30) {
+                 ASSERT_EQ(delete_data(id_of(Total_lines), Total_lines), 0);
+                 Total_lines--;
+             }
+         }},
+        {"grown", [](Journal &) { ASSERT_EQ(update_data(id_of(3), std::string(200, 'g')), 0); }},
+        {"inserted at the top",
+         [](Journal &) {
+             ASSERT_GE(insert_data(BF_FIRSTLINE, "top", 1), 0);
+             Total_lines++;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int a = add_file("a.txt", bytes);
+        int b = add_file("b.txt", "other");
+        ASSERT_EQ(switch_to(a), 0);
+        c.change(*this);
+        Lines changed = text();
+        write_whole(a);
+        StoreState rebased = store_state();
+        ASSERT_EQ(bf_check(), 0);
+        ASSERT_EQ(switch_to(b), 0);
+        ASSERT_EQ(switch_to(a), 0);
+        EXPECT_EQ(text(), changed);
+        EXPECT_EQ(store_state(), rebased);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Journal, AVanishedModifiedFileLosesItsJournal)
 {
     int a = add_file("a.txt", "l1\nl2");
