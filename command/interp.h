@@ -21,6 +21,8 @@ extern const std::array<Cmd_row, 28> Cmd_table;
 extern const std::array<Word_row, 2> Word_table;
 // The return memory of ba.
 extern Back_rec Back_mem;
+// Forgets the return memory of ba.
+void interp_reset();
 
 // The row of the command character (or KEY_* byte) key; null when there is none.
 const Cmd_row *find_cmd_row(char key);
