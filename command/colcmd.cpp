@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -81,7 +82,7 @@ static int disp_len(std::string_view file);
 static bool fits(std::string_view disp);
 static bool is_blank_byte(char c);
 static void drop_markers(std::string &s);
-static bool lastchg_pair(int k, std::string &key, std::string &text, int &id, int &n);
+static bool lastchg_pair(int k, std::string_view &text, int &id, int &n);
 static int lastchg_reserve(int pairs);
 static int save_old(std::int32_t id, int n);
 static std::int32_t add_line(std::int32_t after, std::string_view text, int n);
@@ -832,11 +833,11 @@ int lastchg_restore()
     if (lastchg_reserve(pairs) < 0)
         return -1;  // nothing restored: the record stays as it is
     int first = INT_MAX, rc = 0;
-    std::string key, text;
+    std::string_view text;
     // Backwards, so that a line recorded twice ends with its oldest text.
     for (int k = pairs - 1; k >= 0; --k) {
         int id = -1, n = 0;
-        if (!lastchg_pair(k, key, text, id, n))
+        if (!lastchg_pair(k, text, id, n))
             continue;
         if (update_data(id, text) < 0) {
             rc = -1;  // stopped there, its message shown: the lines before it are restored
@@ -851,10 +852,17 @@ int lastchg_restore()
 }
 
 // Pair k of the last-change buffer: its line's id and number, and its old text; false when unreadable.
-static bool lastchg_pair(int k, std::string &key, std::string &text, int &id, int &n)
+static bool lastchg_pair(int k, std::string_view &text, int &id, int &n)
 {
-    return get_buff(BUF_LASTCHG, key, 2, 2 * k + 1) == 0 && get_buff(BUF_LASTCHG, text, 2, 2 * k + 2) == 0 &&
-           std::sscanf(key.c_str(), "%d,%d", &id, &n) == 2;
+    std::string_view key;
+    if (get_buff(BUF_LASTCHG, key, 2, 2 * k + 1) != 0 || get_buff(BUF_LASTCHG, text, 2, 2 * k + 2) != 0)
+        return false;
+    // The key is "id,n".
+    const char *end = key.data() + key.size();
+    auto [comma, e1] = std::from_chars(key.data(), end, id);
+    if (e1 != std::errc() || comma == end || *comma != ',')
+        return false;
+    return std::from_chars(comma + 1, end, n).ec == std::errc();
 }
 
 // Makes sure the store takes every old text the last-change buffer puts back, in the
@@ -865,10 +873,10 @@ static int lastchg_reserve(int pairs)
     std::unordered_map<std::int32_t, std::int32_t> has;  // chunks of each line as the restore goes
     std::array<char, LINE_SIZE> buf;
     std::int64_t need = 0, peak = 0;
-    std::string key, text;
+    std::string_view text;
     for (int k = pairs - 1; k >= 0; --k) {
         int id = -1, n = 0;
-        if (!lastchg_pair(k, key, text, id, n))
+        if (!lastchg_pair(k, text, id, n))
             continue;
         auto at = has.find(id);
         if (at == has.end()) {

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "lists/name_defs.h"
+#include "store/journal_defs.h"
 
 // Slots of the file table; no more than EDINF_MAX records are ever made.
 constexpr int EDINF_SIZE = 1000;
@@ -55,6 +55,6 @@ struct Edinf_rec {
     std::uint32_t mtime;     // modification time when last read or written; 0 = unknown
     std::int32_t line;       // line to show first when next edited
     std::int16_t column;     // cursor column in the display form to restore
-    Name_info journal;       // the edit journal's records
+    Journal journal;         // the edit journal's records
     std::uint8_t eol;        // line end the file was read with (EOL_...)
 };

@@ -8,6 +8,7 @@
 
 #include "files/edinf.h"
 #include "files/rescue.h"
+#include "files/safewrite.h"
 #include "host/term.h"
 #include "host/termdev.h"
 #include "screen/console.h"
@@ -58,6 +59,7 @@ int set_tty(int flag)
     // running out of memory saves what is unsaved before it ends the run.
     term_defer_quit(1);
     Before_memory_exit = memory_exit;
+    After_flush = out_settle;
     Tty_set = 1;
     set_screen_layout();
     return 0;

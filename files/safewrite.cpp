@@ -323,15 +323,32 @@ static void drop_temp(Output &o)
     o.tmp.clear();
 }
 
-// Flushes the directory of path to the disk.
+// The directory whose sync a replacing write left for later, -1 when none.
+static int Pending_dir = -1;
+
+void out_settle()
+{
+    if (Pending_dir < 0)
+        return;
+    fsync(Pending_dir);
+    close(Pending_dir);
+    Pending_dir = -1;
+}
+
+// Flushes the directory of path to the disk: the sync is left pending (the file's
+// text is on the disk already, the old file intact until the rename lands) and
+// runs when the screen has shown the result, or before the run ends.
 static void sync_dir(const std::string &path)
 {
+    out_settle();
     std::string dir = dir_of(path);
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    if (dfd < 0)
+        return;
+    static const bool at_exit = std::atexit(out_settle) == 0;
+    Pending_dir = dfd;
+    if (!at_exit)
+        out_settle();
 }
 
 // The directory part of path with its '/', or "" for a name alone.

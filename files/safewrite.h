@@ -46,3 +46,6 @@ int out_put(Output &o, std::string_view data);
 int out_commit(Output &o);
 // Gives up the output, leaving the disk as it was (o.backup as for out_commit).
 void out_abort(Output &o);
+// Syncs the directory of the last replaced file, which out_commit leaves for when
+// the screen has shown the result (and for the end of the run at the latest).
+void out_settle();

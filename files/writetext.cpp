@@ -414,10 +414,13 @@ static void take_name(Edinf_rec &r, const std::string &name)
 // exactly this text.
 static void rebase_partial(int first, int last)
 {
-    std::vector<std::int32_t> old_ids;
-    std::vector<std::string> lines = store_snapshot(old_ids);
-    for (std::string &l : lines)
-        l.resize(strnlen(l.data(), l.size()));  // a line ends at its first NUL
+    Snapshot snap = store_snapshot();
+    const std::vector<std::int32_t> &old_ids = snap.ids;
+    std::vector<std::string_view> lines;
+    for (std::size_t i = 0; i < snap.ids.size(); i++) {
+        std::string_view l = snap.line(i);
+        lines.push_back(l.substr(0, std::min(l.size(), l.find('\0'))));  // a line ends at its first NUL
+    }
     const int total = static_cast<int>(lines.size());
     if (last > total)
         return;

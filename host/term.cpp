@@ -18,6 +18,8 @@
 #include "host/charset.h"
 #include "host/termdev.h"
 
+void (*After_flush)() = nullptr;
+
 namespace {
 
 // A cell of the wanted grid: the byte written there and its video.
@@ -855,6 +857,8 @@ int term_read_key(TermKey &key)
         if (term_flush() != 0)
             return -1;
         Last_flush = now;
+        if (After_flush != nullptr)
+            After_flush();
     }
     for (;;) {
         if (Inq.empty()) {

@@ -53,6 +53,9 @@ void term_scrolled(int top, int bottom, int n);
 void term_invalidate();
 // Sends every change since the last flush in one write; 0, or -1 on a failed write.
 int term_flush();
+// Work the user need not wait for, run after the screen went out and before the next
+// key is read (set when editing begins); null for none.
+extern void (*After_flush)();
 // The cursor of the grid.
 void term_cursor(int &row, int &col);
 // Where the terminal shows the cursor after the last flush (1-based), 0 and 0

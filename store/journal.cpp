@@ -2,6 +2,7 @@
 #include "store/journal.h"
 
 #include <array>
+#include <span>
 #include <charconv>
 #include <algorithm>
 #include <cstring>
@@ -11,7 +12,6 @@
 #include "command/marks.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
-#include "lists/names.h"
 #include "screen/message.h"
 #include "store/mem.h"
 #include "store/linestore.h"
@@ -27,6 +27,14 @@ void journal_reset()
 // A file may have no more lines than this.
 static constexpr int MAX_LINES = 99999;
 
+// Bytes of a record's length before its text.
+static constexpr std::uint32_t LEN_BYTES = 2;
+// Block sizes: the first small (most journals hold a few records), doubling up to the largest.
+static constexpr std::uint32_t BLOCK_MIN = 1024;
+static constexpr std::uint32_t BLOCK_MAX = 64 * 1024;
+
+static std::span<char> new_record(Journal &list, std::size_t n);
+static char *block_bytes(const Log_block *b);
 static int replay_one(const char *name, std::string_view value);
 static bool parse_num(std::string_view s, std::size_t &pos, long &out);
 static std::int32_t map_id(const std::vector<std::int32_t> &map, std::int32_t id);
@@ -40,7 +48,7 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
         errmsg("cannot write LOG data ");
         return -1;
     }
-    // "type id text\n", written once into the block the list keeps: a big paste
+    // "type id text\n", written straight into the journal's block: a big paste
     // writes one record per line.
     char head[32];
     char *h = std::to_chars(head, head + 12, type).ptr;
@@ -48,26 +56,51 @@ int putlog(int type, std::int32_t id, std::string_view text, int n)
     h = std::to_chars(h, h + 12, id).ptr;
     *h++ = ' ';
     const std::size_t hlen = static_cast<std::size_t>(h - head);
-    char *value = static_cast<char *>(getmem(hlen + text.size() + 2));
-    std::memcpy(value, head, hlen);
-    std::memcpy(value + hlen, text.data(), text.size());
-    value[hlen + text.size()] = '\n';
-    // The name "log_name.seq".
-    r->log_seq++;
-    std::array<char, 64> name;
-    const std::size_t nlen = std::min(std::strlen(r->log_name), name.size() - 16);
-    std::memcpy(name.data(), r->log_name, nlen);
-    name[nlen] = '.';
-    char *e = std::to_chars(name.data() + nlen + 1, name.data() + name.size(), r->log_seq).ptr;
-    std::string_view nm(name.data(), static_cast<std::size_t>(e - name.data()));
-    // Names are unique by construction: append at the list's tail without a search
-    // (the append position is kept while no other list is appended to).
-    if (add_list3(&r->journal, nm, value, 0, 0, 0) < 0 && add_list3(&r->journal, nm, value, 0, 0, 1) < 0) {
-        freeMem(value);
+    std::span<char> value = new_record(r->journal, hlen + text.size() + 1);
+    if (value.empty()) {
         errmsg("cannot write LOG data ");
         return -1;
     }
+    std::memcpy(value.data(), head, hlen);
+    std::memcpy(value.data() + hlen, text.data(), text.size());
+    value.back() = '\n';
+    r->log_seq++;
     return 0;
+}
+
+int log_add(Journal &list, std::string_view value)
+{
+    std::span<char> rec = new_record(list, value.size());
+    if (rec.empty() && !value.empty())
+        return -1;
+    std::copy(value.begin(), value.end(), rec.begin());
+    return 0;
+}
+
+std::vector<std::string_view> log_records(const Journal &list)
+{
+    std::vector<std::string_view> out;
+    out.reserve(static_cast<std::size_t>(list.count));
+    for (const Log_block *b = list.head; b != nullptr; b = b->next) {
+        const char *data = block_bytes(b);
+        for (std::uint32_t at = 0; at + LEN_BYTES <= b->used;) {
+            std::uint16_t len;
+            std::memcpy(&len, data + at, LEN_BYTES);
+            out.emplace_back(data + at + LEN_BYTES, len);
+            at += LEN_BYTES + len;
+        }
+    }
+    return out;
+}
+
+void log_clear(Journal &list)
+{
+    for (Log_block *b = list.head; b != nullptr;) {
+        Log_block *next = b->next;
+        freeMem(b);
+        b = next;
+    }
+    list = Journal{};
 }
 
 int log_start(int n)
@@ -97,7 +130,7 @@ int log_start(int n)
     return 0;
 }
 
-int resavelog(const char *name, const Name_info &list)
+int resavelog(const char *name, const Journal &list)
 {
     if (name == nullptr)
         return -1;
@@ -105,10 +138,7 @@ int resavelog(const char *name, const Name_info &list)
         errmsg(msgf("\"%s\f: too many lines ", name));
         return -1;
     }
-    for (const Name_info *p = &list; p != nullptr; p = p->next) {
-        if (p->name == nullptr)
-            continue;  // a hole left by a deletion
-        std::string_view value = p->value != nullptr ? std::string_view(p->value) : std::string_view();
+    for (std::string_view value : log_records(list)) {
         int rc = replay_one(name, value);
         if (rc == 1)
             break;  // a record without its line end ends the replay
@@ -123,40 +153,51 @@ int cancelLog(const void *key, int n)
     Edinf_rec *r = edinf_at(n);
     if (key == nullptr || r == nullptr)
         return 0;
-    del_allname2(&r->journal);
+    log_clear(r->journal);
     del_mark_outside(Mark_info, n, 1, 1000000);
     return 0;
 }
 
 int log_rebase()
 {
-    std::vector<std::int32_t> old_ids;
-    std::vector<std::string> lines = store_snapshot(old_ids);
+    // After most writes the lines already lie as a fresh read puts them (a
+    // substitute keeps each line's chunks): then nothing moves.
+    if (bf_settle())
+        return 0;
+    Snapshot snap = store_snapshot();
     std::vector<std::int32_t> map(static_cast<std::size_t>(bf_nchunk), -1);
     bf_init();
-    for (std::size_t i = 0; i < lines.size(); i++) {
+    for (std::size_t i = 0; i < snap.ids.size(); i++) {
         // A fresh store always takes back lines that fitted in a fragmented one.
-        std::int32_t id = bf_setcmd(lines[i]);
-        map[static_cast<std::size_t>(old_ids[i])] = id;
+        std::int32_t id = bf_setcmd(snap.line(i));
+        map[static_cast<std::size_t>(snap.ids[i])] = id;
     }
     remap_line_ids(map);
     return 0;
 }
 
-std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids)
+Snapshot store_snapshot()
 {
-    std::vector<std::string> lines;
+    Snapshot snap;
+    snap.bytes.reserve(static_cast<std::size_t>(bf_nchunk - bf_nfree) * BF_CHUNK);
     std::array<char, LINE_SIZE> buf{};
     for (std::int32_t id = bf_head; id >= 0;) {
         std::int32_t len = -1;
         std::int32_t next = bf_seqget(0, id, buf, len);
         if (len < 0)
             break;
-        lines.emplace_back(buf.data(), static_cast<std::size_t>(len));
-        ids.push_back(id);
+        snap.bytes.append(buf.data(), static_cast<std::size_t>(len));
+        snap.ends.push_back(static_cast<std::uint32_t>(snap.bytes.size()));
+        snap.ids.push_back(id);
         id = next;
     }
-    return lines;
+    return snap;
+}
+
+std::string_view Snapshot::line(std::size_t i) const
+{
+    const std::uint32_t from = i == 0 ? 0 : ends.at(i - 1);
+    return std::string_view(bytes).substr(from, ends.at(i) - from);
 }
 
 void remap_line_ids(const std::vector<std::int32_t> &map)
@@ -170,6 +211,35 @@ void remap_line_ids(const std::vector<std::int32_t> &map)
 }
 
 // ---- Helpers ----
+
+// Room for a record of n bytes at the journal's end, its length written before
+// it; empty when n does not fit a record's length.
+static std::span<char> new_record(Journal &list, std::size_t n)
+{
+    if (n > 0xFFFF)
+        return {};
+    const std::uint32_t need = LEN_BYTES + static_cast<std::uint32_t>(n);
+    Log_block *b = list.tail;
+    if (b == nullptr || b->size - b->used < need) {
+        const std::uint32_t size = std::max(need, std::min(BLOCK_MAX, std::max(BLOCK_MIN, b == nullptr ? 0 : 2 * b->size)));
+        auto *fresh = static_cast<Log_block *>(getmem(sizeof(Log_block) + size));
+        fresh->size = size;
+        (b == nullptr ? list.head : b->next) = fresh;
+        list.tail = b = fresh;
+    }
+    char *at = block_bytes(b) + b->used;
+    const auto len = static_cast<std::uint16_t>(n);
+    std::memcpy(at, &len, LEN_BYTES);
+    b->used += need;
+    list.count++;
+    return {at + LEN_BYTES, n};
+}
+
+// The bytes of a block, right after its header.
+static char *block_bytes(const Log_block *b)
+{
+    return reinterpret_cast<char *>(const_cast<Log_block *>(b) + 1);
+}
 
 // Applies one record "type id text\n"; 0, 1 when it has no line end (replay stops),
 // -1 after a message.

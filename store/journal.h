@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lists/names.h"
+#include "store/journal_defs.h"
 
 // Record types.
 constexpr int LOG_UPDATE = 1;  // replace line id by the text
@@ -35,12 +35,26 @@ int putlog(int type, std::int32_t id, std::string_view text, int n);
 // After file n was read fresh: replays its journal, or names it on the first read; 0 or -1 after a message.
 int log_start(int n);
 // Replays the records of the journal called name on the store; 0, or -1 after a message.
-int resavelog(const char *name, const Name_info &list);
+int resavelog(const char *name, const Journal &list);
+// Appends one record, its whole text "type id text\n", to the journal; 0, or -1 when it is too long.
+int log_add(Journal &list, std::string_view value);
+// The records of the journal, oldest first (views into its blocks, valid until it changes).
+std::vector<std::string_view> log_records(const Journal &list);
+// Frees every block of the journal, leaving it empty.
+void log_clear(Journal &list);
 // Drops every record of file n's journal and every mark of the file; nothing when key is null. 0.
 int cancelLog(const void *key, int n);
 // After a whole-file write of the current file: rebuilds the store with the ids a fresh read gives; 0.
 int log_rebase();
-// The store's lines in order, as stored (raw bytes), with their ids appended to ids.
-std::vector<std::string> store_snapshot(std::vector<std::int32_t> &ids);
+// The store's lines in order, as stored (raw bytes), in one string, with their ids.
+struct Snapshot {
+    std::string bytes;                 // the lines one after another
+    std::vector<std::uint32_t> ends;   // where each line ends in bytes
+    std::vector<std::int32_t> ids;     // each line's id
+    // Line i (from 0).
+    std::string_view line(std::size_t i) const;
+};
+// A copy of the store's lines, for rebuilding the store from them.
+Snapshot store_snapshot();
 // Gives the page state and the last-change record the new ids of their lines (map: old id -> new id).
 void remap_line_ids(const std::vector<std::int32_t> &map);

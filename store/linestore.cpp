@@ -252,6 +252,39 @@ int32_t bf_reserve(int32_t chunks)
 
 // Full check: pages and addresses, bitmap and counts, the line chain, and that
 // every chunk in use belongs to exactly one line.
+bool bf_settle()
+{
+    // A fresh read takes each line's chunks from the lowest free one on, and adds
+    // a page whenever a line needs as many chunks as are free or more.
+    int32_t at = 0, npage = 0, nfree = 0;
+    Chain chain{};
+    for (int32_t id = bf_head; id >= 0; id = bf_next[id]) {
+        const int32_t h = id == at ? collect(id, chain) : -1;
+        if (h < 0)
+            return false;
+        for (int32_t i = 0; i < h; ++i)
+            if (chain[i] != at + i)
+                return false;
+        if (h >= nfree) {
+            ++npage;
+            nfree += BF_PAGECHUNKS;
+        }
+        nfree -= h;
+        at += h;
+    }
+    // Nothing else in use, and the pages a fresh read would have are to be had.
+    if (at != bf_nchunk - bf_nfree || npage > bf_page_limit || !make_usable(npage * BF_PAGECHUNKS))
+        return false;
+    bf_npage = npage;
+    bf_nchunk = npage * BF_PAGECHUNKS;
+    bf_nfree = nfree;
+    show_chunks();
+    bf_rover = at > 0 ? at - 1 : 0;
+    bf_hint = -1;
+    BF_VERIFY(-1);
+    return true;
+}
+
 int32_t bf_check(std::string *why)
 {
     auto fail = [why](const std::string &s) {

@@ -82,5 +82,9 @@ int32_t bf_chunks(std::size_t n);
 // (taken from the system now and numbered only when needed, so ids stay as they would be);
 // 0, or -1 when the page limit or the system's memory does not allow it (the text is unchanged).
 int32_t bf_reserve(int32_t chunks);
+// When the lines already lie where a fresh read of them in order puts them, gives the
+// store the page count, free count and search start that read leaves, and returns
+// true; false (nothing changed) when they lie elsewhere.
+bool bf_settle();
 // Checks every invariant of the store; returns 0, or -1 with the first fault in *why.
 int32_t bf_check(std::string *why = nullptr);

@@ -781,7 +781,7 @@ protected:
         EXPECT_EQ(text(), wide_lines(200)) << what;
         EXPECT_EQ(Modify_flag, 0) << what;
         EXPECT_EQ(Resave.cmd, 0u) << what;
-        EXPECT_EQ(get_name(&Edinf[fno]->journal, 0), nullptr) << what << ": a change was journalled";
+        EXPECT_TRUE(log_records(Edinf[fno]->journal).empty()) << what << ": a change was journalled";
     }
 };
 

@@ -29,6 +29,7 @@
 #include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/readtext.h"
+#include "files/safewrite.h"
 #include "files/writetext.h"
 #include "files_support.h"
 #include "host/fs.h"
@@ -140,10 +141,7 @@ protected:
     }
     static int records(int n)
     {
-        int k = 0;
-        for (const Name_info *p = &Edinf[n]->journal; p != nullptr; p = p->next)
-            k += p->name != nullptr;
-        return k;
+        return static_cast<int>(log_records(Edinf[n]->journal).size());
     }
     // The names in the scratch directory.
     std::set<std::string> names() const
@@ -185,6 +183,31 @@ TEST_F(Write, FilesRoundTripByteForByte)
         fresh();
     }
     EXPECT_EQ(names(), std::set<std::string>{"f.txt"});  // no temporary file left
+}
+
+// Open descriptors of this process.
+static int open_fds()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator("/proc/self/fd"))
+        n++;
+    return n;
+}
+
+// A replacing write leaves only its directory's sync for later, one at a time: the
+// next write or out_settle (run once the screen has gone out) does it.
+TEST_F(Write, TheDirectorySyncIsLeftForAfterTheScreen)
+{
+    open("f.txt", "a\n");
+    out_settle();
+    const int before = open_fds();
+    ASSERT_EQ(w(W()).rc, 0);
+    EXPECT_EQ(open_fds(), before + 1);
+    ASSERT_EQ(w(W()).rc, 0);
+    EXPECT_EQ(open_fds(), before + 1);
+    out_settle();
+    EXPECT_EQ(open_fds(), before);
+    EXPECT_EQ(read_file(dir.at("f.txt")), "a\n");
 }
 
 TEST_F(Write, ChangedFilesKeepTheirLineEnds)

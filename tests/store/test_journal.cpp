@@ -83,10 +83,7 @@ protected:
     static std::int32_t id_of(int line) { return bf_getno(BF_FIRSTLINE, line - 1); }
     static int records(int n)
     {
-        int k = 0;
-        for (const Name_info *p = &Edinf[n]->journal; p != nullptr; p = p->next)
-            k += p->name != nullptr;
-        return k;
+        return static_cast<int>(log_records(Edinf[n]->journal).size());
     }
     // What the w command does for the whole file under its own name: the lines go to
     // disk (an empty last line is not written), the file counts as saved, the
@@ -164,7 +161,7 @@ TEST_F(Journal, AnEmptyLineIsRecordedWithEmptyText)
     ASSERT_EQ(switch_to(a), 0);
     std::int32_t one = id_of(1);
     ASSERT_GE(insert_data(one, "", 2), 0);
-    EXPECT_STREQ(Edinf[a]->journal.value, ("2 " + std::to_string(one) + " \n").c_str());
+    EXPECT_EQ(log_records(Edinf[a]->journal).at(0), "2 " + std::to_string(one) + " \n");
     ASSERT_EQ(update_data(id_of(3), ""), 0);
     ASSERT_EQ(switch_to(a), 0);
     EXPECT_EQ(text(), (Lines{"l1", "", ""}));
@@ -261,7 +258,72 @@ TEST_F(Journal, CancellingDropsRecordsAndMarksOnly)
     ASSERT_EQ(switch_to(a), 0);
     EXPECT_EQ(text(), (Lines{"l1", "l2", "l3"}));
     ASSERT_EQ(update_data(id_of(1), "y"), 0);
-    EXPECT_STREQ(Edinf[a]->journal.name, "0.log.2");
+    EXPECT_EQ(Edinf[a]->log_seq, 2);
+}
+
+// Everything the store's next allocations depend on, and the lines' ids.
+struct StoreState {
+    std::int32_t npage, nchunk, nfree, rover, hint, head, tail;
+    std::vector<std::uint8_t> map;
+    std::vector<std::int32_t> ids;
+    bool operator==(const StoreState &) const = default;
+};
+
+StoreState store_state()
+{
+    StoreState s{bf_npage, bf_nchunk, bf_nfree, bf_rover, bf_hint, bf_head, bf_tail,
+                 std::vector<std::uint8_t>(bf_map.begin(), bf_map.end()), {}};
+    for (std::int32_t id = bf_head; id >= 0; id = bf_next[id])
+        s.ids.push_back(id);
+    return s;
+}
+
+// A whole write leaves the store exactly as a fresh read of the written file does,
+// whether the lines already lay that way (a rewrite of the same size, lines cut
+// from the end of a longer text) or had to move (a line grown into new chunks, a
+// line inserted at the top).
+TEST_F(Journal, AWholeWriteLeavesTheStoreAsAFreshReadDoes)
+{
+    std::string bytes;
+    for (int i = 1; i <= 400; i++)
+        bytes += std::to_string(i) + std::string(static_cast<std::size_t>(i % 70), 'x') + "\n";
+    struct Case {
+        const char *what;
+        void (*change)(Journal &);
+    };
+    const Case cases[] = {
+        {"same size", [](Journal &) { ASSERT_EQ(update_data(id_of(5), "5xxxxy"), 0); }},
+        {"cut from the end",
+         [](Journal &) {
+             while (Total_lines > 30) {
+                 ASSERT_EQ(delete_data(id_of(Total_lines), Total_lines), 0);
+                 Total_lines--;
+             }
+         }},
+        {"grown", [](Journal &) { ASSERT_EQ(update_data(id_of(3), std::string(200, 'g')), 0); }},
+        {"inserted at the top",
+         [](Journal &) {
+             ASSERT_GE(insert_data(BF_FIRSTLINE, "top", 1), 0);
+             Total_lines++;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int a = add_file("a.txt", bytes);
+        int b = add_file("b.txt", "other");
+        ASSERT_EQ(switch_to(a), 0);
+        c.change(*this);
+        Lines changed = text();
+        write_whole(a);
+        StoreState rebased = store_state();
+        ASSERT_EQ(bf_check(), 0);
+        ASSERT_EQ(switch_to(b), 0);
+        ASSERT_EQ(switch_to(a), 0);
+        EXPECT_EQ(text(), changed);
+        EXPECT_EQ(store_state(), rebased);
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Journal, AVanishedModifiedFileLosesItsJournal)
@@ -293,7 +355,7 @@ TEST_F(Journal, TooManyLinesFailTheRead)
 
 class Replay : public Journal {
 protected:
-    Name_info list{};
+    ::Journal list{};
     int a = -1;
 
     void SetUp() override
@@ -305,15 +367,12 @@ protected:
     }
     void TearDown() override
     {
-        freeMem(list.value);
-        list.value = nullptr;
-        del_allname2(&list);
+        log_clear(list);
         Journal::TearDown();
     }
     void add(const std::string &value)
     {
-        static int k = 0;
-        ASSERT_EQ(add_name2(&list, "r." + std::to_string(++k), value), 0);
+        ASSERT_EQ(log_add(list, value), 0);
     }
 };
 
@@ -346,9 +405,7 @@ TEST_F(Replay, BadRecordsFailTheReplay)
         "3 -5 \n",                       // an id that names no line
     };
     for (const std::string &value : bad) {
-        del_allname2(&list);
-        freeMem(list.value);
-        list.value = nullptr;
+        log_clear(list);
         add(value);
         EXPECT_EQ(resavelog("0.log", list), -1) << value;
         EXPECT_EQ(text(), (Lines{"l1", "l2", "l3"})) << value;
@@ -376,14 +433,39 @@ TEST_F(Replay, LineCountLimitsAreKept)
     Total_lines = 0;
     EXPECT_EQ(resavelog("0.log", list), -1);
     Total_lines = 99999;
-    del_allname2(&list);
-    freeMem(list.value);
-    list.value = nullptr;
+    log_clear(list);
     add("2 -101 x\n");
     EXPECT_EQ(resavelog("0.log", list), -1);
     Total_lines = 100000;
     EXPECT_EQ(resavelog("0.log", list), -1);
     EXPECT_EQ(text(), (Lines{"l1", "l2", "l3"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Records of every size up to the longest line's, many blocks' worth, come back
+// whole and in order; a record too long for its length is refused.
+TEST(JournalBlocks, RecordsOfEverySizeComeBackInOrder)
+{
+    ::Journal list{};
+    std::vector<std::string> values;
+    for (int i = 0; i < 3000; i++) {
+        const std::size_t len = static_cast<std::size_t>((i * 37) % 1600);
+        values.push_back("1 " + std::to_string(i) + " " + std::string(len, static_cast<char>('a' + i % 26)) + "\n");
+        ASSERT_EQ(log_add(list, values.back()), 0);
+    }
+    ASSERT_EQ(list.count, 3000);
+    std::vector<std::string_view> got = log_records(list);
+    ASSERT_EQ(got.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); i++)
+        ASSERT_EQ(got[i], values[i]) << i;
+    EXPECT_EQ(log_add(list, std::string(70000, 'x')), -1);
+    EXPECT_EQ(list.count, 3000);
+    log_clear(list);
+    EXPECT_EQ(list.head, nullptr);
+    EXPECT_TRUE(log_records(list).empty());
 }
 
 }  // namespace

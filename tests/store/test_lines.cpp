@@ -199,9 +199,8 @@ protected:
     std::vector<std::string> journal() const
     {
         std::vector<std::string> out;
-        for (const Name_info *p = &Edinf[fno]->journal; p != nullptr; p = p->next)
-            if (p->name != nullptr)
-                out.emplace_back(p->value);
+        for (std::string_view value : log_records(Edinf[fno]->journal))
+            out.emplace_back(value);
         return out;
     }
     static std::int32_t id_of(int line) { return bf_getno(BF_FIRSTLINE, line - 1); }
@@ -224,8 +223,6 @@ TEST_F(EditPrimitives, EachChangeIsMadeJournalledAndMarksTheFileModified)
     EXPECT_EQ(journal(), (std::vector<std::string>{"1 " + std::to_string(two) + " TWO\tx\n",
                                                    "2 " + std::to_string(two) + " new\n",
                                                    "3 " + std::to_string(four) + " \n"}));
-    // Record names continue the file's journal name with the record count.
-    EXPECT_STREQ(Edinf[fno]->journal.name, (std::string(Edinf[fno]->log_name) + ".1").c_str());
     EXPECT_EQ(Edinf[fno]->log_seq, 3);
 
     // At the top and of empty text: one NUL byte stored, read back as the empty line.
