@@ -299,8 +299,8 @@ bool to_sjis(std::string_view utf8, std::string &out)
 }
 
 // Starts every test of a program that links the harness from the globals a run
-// starts with, so that a test sets only what its case is about. Records and stores
-// stay (a suite may keep its file record across its tests); fresh_state frees them.
+// starts with, so that a test sets only what its case is about. The file table stays
+// (a suite may keep one file record for all its tests); fresh_state frees it too.
 class StartState : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override { reset_run_state(); }
 };
