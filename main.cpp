@@ -3,5 +3,6 @@
 
 int main(int argc, char **argv)
 {
+    reset_run_state();
     return run_program(argc, argv, nullptr);
 }

@@ -25,6 +25,12 @@ Back_rec Back_mem = {-1, 0, -1};
 // The line being run; the column expressions of Cmd point into it.
 static std::string Line;
 
+void interp_reset()
+{
+    Back_mem = {-1, 0, -1};
+    Line.clear();
+}
+
 // What recognition found in Line.
 struct Recog {
     const Cmd_row *row;  // the command's row

@@ -16,6 +16,8 @@ struct Back_rec {
 
 // The return memory of ba.
 extern Back_rec Back_mem;
+// Forgets the return memory of ba.
+void interp_reset();
 
 // Runs a line accepted from the command prompt: it becomes Cmd's last line and is run.
 int cmd_line(std::string_view typed, Cmd_env &env);

@@ -9,6 +9,12 @@
 
 Name_info Mark_info{};
 
+void marks_reset()
+{
+    del_allname(&Mark_info);
+    name_init(&Mark_info);
+}
+
 static std::string mark_name(int fno, int letter);
 static std::string file_prefix(int fno);
 static bool of_file(const Name_info &rec, const std::string &prefix);

@@ -6,6 +6,8 @@
 
 // The marks of every file: name "%04d-%c" (file number, letter), data2 the line.
 extern Name_info Mark_info;
+// Frees every mark: the empty list a run starts with.
+void marks_reset();
 
 // Sets mark letter of file fno on line (moving it when it exists); 0, -1 for a bad letter or no memory.
 int set_mark_id(Name_info &list, int fno, int letter, int line);

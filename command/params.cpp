@@ -19,6 +19,14 @@ Par_flags Par_given;
 // The first failure of the syntax tests of the current line.
 static std::string First_err;
 
+void params_reset()
+{
+    cmd_clear();
+    Cmd.fill_pos = 0;
+    Cmd.last.fill('\0');
+    first_err_clear();
+}
+
 static bool ends_word(std::string_view s, int p);
 static int read_num(std::string_view s, int &p);
 static int slash_close(std::string_view s, int p);

@@ -20,6 +20,8 @@ struct Par_flags {
 };
 // Presence flags of the line being tested; cleared with the first-error buffer.
 extern Par_flags Par_given;
+// Empties Cmd (the command run last included) and the first-error buffer.
+void params_reset();
 
 // Modes of chk_range.
 constexpr int RANGE_CHARS = 0;   // <chars>

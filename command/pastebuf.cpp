@@ -136,6 +136,8 @@ int buff_init(int free_flag)
     Block_info.fill(BlockInfo{});
     past_kind = PAST_EMPTY;
     past_flags = 0;
+    Resave = LastChange{};
+    Buf_record_limit = BUF_RECORD_MAX;
     return 0;
 }
 

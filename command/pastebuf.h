@@ -74,7 +74,7 @@ extern int Buf_record_limit;
 // Reason of the last failed add: -1 no memory or invalid key, -5 store full.
 extern int32_t Err_cd;
 
-// Empties every buffer and resets the read cursor and content state; flag 1 at the end of the run. Returns 0.
+// Empties every buffer and resets the read cursor, content state, last change and record limit; flag 1 at the end of the run. Returns 0.
 int buff_init(int free_flag);
 // Adds text (0x08 bytes left out) to buffer no; returns the stored copy, null with Err_cd set on failure.
 const char *put_buff(int no, std::string_view text);

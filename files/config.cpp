@@ -128,10 +128,7 @@ int read_config_sections(std::FILE *fp, std::string_view path)
 
 void reset_config()
 {
-    Regexp = 0;
     Indent = 0;
-    Tab_len = Tab_len0 = 8;
-    Pad_data = 0;
     Tag_term = 0;
     Do_str.clear();
     Do_str_set = 0;

@@ -40,6 +40,7 @@ void edinf_reset()
     DATA_POS = 8;
     Colm_size = 72;
     Pad_data = 0;
+    Keyfil.clear();
 }
 
 Edinf_rec *edinf_at(int n)

@@ -16,6 +16,11 @@
 
 volatile std::sig_atomic_t Interrupt = 0;
 
+void fatal_reset()
+{
+    Interrupt = 0;
+}
+
 static int Tty_set = 0;  // 1 between set_tty and resave_tty
 
 // poll_interrupt looks at the terminal at most this often (ms), so that Ctrl-C

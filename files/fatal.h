@@ -7,6 +7,8 @@
 
 // 1 after an interrupt (SIGINT, or Ctrl-C typed during a long operation).
 extern volatile std::sig_atomic_t Interrupt;
+// Forgets an interrupt: the state a run starts with.
+void fatal_reset();
 
 // Prepares the console for full-screen editing (flag 1: nothing); ends the run
 // with status 1 when there is no terminal to edit on. Returns 0.

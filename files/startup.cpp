@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "command/history.h"
+#include "command/interp.h"
 #include "command/marks.h"
 #include "command/params.h"
 #include "command/pastebuf.h"
@@ -16,18 +18,28 @@
 #include "files/filecmd.h"
 #include "files/readtext.h"
 #include "files/rescue.h"
+#include "help/help.h"
 #include "host/charset.h"
 #include "host/fname.h"
 #include "host/fs.h"
+#include "lists/errlist.h"
 #include "lists/errwalk.h"
 #include "lists/names.h"
 #include "lists/tags.h"
+#include "screen/area.h"
 #include "screen/console.h"
+#include "screen/cursor.h"
 #include "screen/editkeys.h"
+#include "screen/editline.h"
 #include "screen/editloop.h"
+#include "screen/getstr.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "screen/render.h"
+#include "search/engine.h"
+#include "search/regex.h"
+#include "store/journal.h"
+#include "store/lines.h"
 #include "store/linestore.h"
 
 const std::array<std::string_view, 17> Usage_text = {
@@ -217,6 +229,48 @@ void end_run()
     err_drop();
 }
 
+void startup_reset()
+{
+    Ro_sticky = 0;
+    Tag_file = {};
+}
+
+void reset_run_state()
+{
+    // The lists first: the modules below keep their records in them.
+    names_reset();
+    bf_reset();
+    lines_reset();
+    journal_reset();
+    buff_init(0);
+    hist_reset();
+    marks_reset();
+    interp_reset();
+    params_reset();
+    edinf_reset();
+    reset_config();
+    fatal_reset();
+    filecmd_reset();
+    startup_reset();
+    regex_reset();
+    engine_reset();
+    console_reset();
+    message_reset();
+    render_reset();
+    editkeys_reset();
+    area_reset();
+    reset_edit_line();
+    cursor_reset();
+    editloop_reset();
+    getstr_reset();
+    reset_keytbl();
+    set_keytbl_data();
+    errlist_reset();
+    tags_reset();
+    help_reset();
+    fname_reset();
+}
+
 // Handles an option at argv[i] (taking its value); 1 when it was one, 0 when the
 // argument is a file name, -1 after a message.
 static int take_option(std::string_view a, int argc, const char *const *argv, int &i, Pending &p)
@@ -347,11 +401,6 @@ int run_program(int argc, const char *const *argv, const char *keyfil)
         Keyfil = keyfil;
     else
         set_keyfil(argv[0]);
-    buff_init(0);
-    name_init(&Mark_info);
-    filecmd_reset();
-    tags_reset();
-    Tag_note.clear();
     if (get_args(argc, argv) != 0)
         return 1;
     if (File_cnt == 0) {

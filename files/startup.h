@@ -6,6 +6,11 @@
 
 // 1 when -R was given: files added during the run are read-only as well.
 extern int Ro_sticky;
+// Forgets the options of an earlier command line (-R, the tag files).
+void startup_reset();
+// Puts every module's globals back to the values a run starts with, by calling
+// each module's reset in turn: main calls it once, the tests before each run.
+void reset_run_state();
 // Lines of the usage text, in Shift-JIS.
 extern const std::array<std::string_view, 17> Usage_text;
 
@@ -25,6 +30,7 @@ int read_config();
 int file_loop();
 // Ends the run: restores the console and frees every store and record.
 void end_run();
-// The whole program for argv, as main runs it, with the configuration file at
-// keyfil (null: the one set_keyfil finds); the exit status.
+// The whole program for argv from the start state (reset_run_state), as main runs
+// it, with the configuration file at keyfil (null: the one set_keyfil finds); the
+// exit status.
 int run_program(int argc, const char *const *argv, const char *keyfil);

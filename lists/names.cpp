@@ -31,6 +31,18 @@ static ListPos list2_pos;         // the append position of add_list2
 static ListPos list3_pos;         // the append position of add_list3
 static bool sorting_fid = false;  // name_sort_fid is running
 
+void names_reset()
+{
+    name_lst_dup_check = 1;
+    name_sort_mode = 0;
+    g_nameData = 0;
+    g_nameValue = nullptr;
+    g_selectAllName = 0;
+    del_data3 = 0;
+    iter_pos = list2_pos = list3_pos = ListPos{};
+    sorting_fid = false;
+}
+
 // The contents that name_sort moves between records.
 struct Content {
     char *name;

@@ -17,6 +17,8 @@ extern int32_t g_nameData;
 extern char *g_nameValue;
 // Set while a directory listing was made with the pattern "*"; cleared by name_sort_fid.
 extern int g_selectAllName;
+// Puts back the list settings and the last-record state a run starts with.
+void names_reset();
 
 // 16-bit hash of a name (ASCII case folded, Shift-JIS pairs by the lenient rule); 0 for null.
 uint16_t name_hash(const char *s);

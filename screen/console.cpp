@@ -361,6 +361,11 @@ std::string term_keys(const char *keyname)
 
 void console_reset()
 {
+    Scr_size = LINES - 1;
+    Scrol_top = 1;
+    Scrol_botom = LINES;
+    Ins_mode = 0;
+    Bell = 1;
     Pending_vk = Pending_trail = -1;
     Reverse_on = 0;
     pre_x = pre_y = 0;

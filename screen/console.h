@@ -112,5 +112,6 @@ int decode_key(int raw);
 // The bytes a terminal sends for a key of the key name table ("F1", "Ctrl-a",
 // "BACKTAB", ...), for scripted input; "" for an unknown name.
 std::string term_keys(const char *keyname);
-// Forgets the console's input state (pending key codes) and the screen image.
+// Puts back the console a run starts with: full-screen sizes, overwrite mode, the
+// bell on, no pending key codes, an empty screen image.
 void console_reset();

@@ -21,6 +21,11 @@
 
 int Rem_colm = 0;
 
+void cursor_reset()
+{
+    Rem_colm = 0;
+}
+
 namespace {
 
 // A display-form line read from the store.

@@ -7,6 +7,8 @@
 
 // The cursor column kept across a run of vertical movements.
 extern int Rem_colm;
+// Forgets the remembered column.
+void cursor_reset();
 
 // Shows line `number` with the cursor on column 0 of its first row: mode 1 always
 // redraws around it, other modes may scroll; draw 0 rebuilds Linf without drawing.

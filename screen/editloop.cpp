@@ -60,6 +60,14 @@ std::string Loop_name; // name of the file being edited, for the commands
 
 }  // namespace
 
+void editloop_reset()
+{
+    Edit_mode = Fresh_row = Blk_colm = 0;
+    Loop_result = -1;
+    Prev_key = -1;
+    Loop_name.clear();
+}
+
 static int key_move(int key);
 static int key_cr(int key);
 static int key_insert(int key);

@@ -17,6 +17,8 @@ extern int Edit_mode;
 extern int Fresh_row;
 // Display column where the last block selection began (for I, O and b).
 extern int Blk_colm;
+// Puts back the loop state a run starts with (no mode, no fresh row, no pass before).
+void editloop_reset();
 
 // Edits the current file from line `line` and display column `column`. first 1 or
 // 2 opens the screen with the file's status, other values only place the cursor;

@@ -13,6 +13,12 @@
 std::string Esc_buff;
 int Esc_buff_flg = 0;
 
+void getstr_reset()
+{
+    Esc_buff.clear();
+    Esc_buff_flg = 0;
+}
+
 namespace {
 
 constexpr char TAB_BYTE = 9;

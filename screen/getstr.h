@@ -17,6 +17,8 @@ constexpr int INPUT_SIZE_MAX = TEXT_LINE_MAX;
 extern std::string Esc_buff;
 // 1 while Esc_buff holds a cancelled text, 0 once an input was accepted.
 extern int Esc_buff_flg;
+// Forgets a kept prompt text.
+void getstr_reset();
 
 // Edits the NUL-terminated text in buf on the message line from console column
 // `column`; size bounds the text (it grows to size - 2 bytes); mode 2 hands back

@@ -33,6 +33,20 @@ int Find_all_colm = 0;
 
 static int Hist_cur = 0;  // current entry of the search history (1-based), 0 for none
 
+void engine_reset()
+{
+    Dir_flag = 0;
+    Find_str.clear();
+    Find_set = 0;
+    Find_line1 = 1;
+    Find_line2 = FIND_LINE_MAX;
+    Find_colm.clear();
+    Find_all = FIND_ALL_OFF;
+    Find_all_file = -1;
+    Find_all_line = Find_all_colm = 0;
+    Hist_cur = 0;
+}
+
 namespace {
 constexpr std::size_t npos = std::string_view::npos;
 

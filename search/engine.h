@@ -52,6 +52,8 @@ extern int Find_all_file;
 extern int Find_all_line;
 // Display column of the cursor where that walk began.
 extern int Find_all_colm;
+// Forgets the search request, its range and the position in the history.
+void engine_reset();
 
 // While one lives (a search or a substitute walking the lines), a heavy regular
 // expression also asks between its start positions whether Ctrl-C was typed.

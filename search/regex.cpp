@@ -14,6 +14,12 @@
 int Regexp = 0;
 bool (*Reg_stop)() = nullptr;
 
+void regex_reset()
+{
+    Regexp = 0;
+    Reg_stop = nullptr;
+}
+
 namespace {
 // Byte codes of a compiled pattern.
 enum Code : unsigned char {

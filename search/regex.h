@@ -25,6 +25,8 @@ extern int Regexp;
 // match of a heavy pattern may try every start); true gives the match up, finding
 // nothing. Null: never asked. The search engine uses it to stop at Ctrl-C.
 extern bool (*Reg_stop)();
+// Puts back the matcher settings a run starts with (plain strings, no stop hook).
+void regex_reset();
 // Start positions tried between two questions to Reg_stop.
 inline constexpr unsigned REG_ASK_STARTS = 16;
 

@@ -20,6 +20,11 @@
 
 int Log_resave = 0;
 
+void journal_reset()
+{
+    Log_resave = 0;
+}
+
 // A file may have no more lines than this.
 static constexpr int MAX_LINES = TEXT_LINES_MAX;
 

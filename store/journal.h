@@ -27,6 +27,8 @@ constexpr int LOG_DELETE = 3;  // delete line id
 
 // 1 while a journal is replayed: no records are written, store overflow is not shown.
 extern int Log_resave;
+// Puts back the journal state a run starts with (not replaying).
+void journal_reset();
 
 // Adds a record of the change to file n's journal; 0 (also while replaying), -1 after "cannot write LOG data ".
 int putlog(int type, std::int32_t id, std::string_view text, int n);

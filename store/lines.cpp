@@ -24,6 +24,18 @@ std::int32_t Next_no = -1;
 std::int32_t Err_cd = 0;
 int Edit_kskip = 1;
 
+void lines_reset()
+{
+    Linf.fill(Linf_rec{});
+    Csr_line = Csr_colm = 0;
+    Top_line = 1;
+    Data_num = 0;
+    Prev_no = BF_FIRSTLINE;
+    Next_no = -1;
+    Err_cd = 0;
+    Edit_kskip = 1;
+}
+
 static int expand(std::span<char> src, std::span<char> dst, int p, bool marker);
 static std::size_t text_len(std::span<const char> s);
 static std::int32_t read_expanded(std::int32_t id, std::span<char> target);

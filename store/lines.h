@@ -54,6 +54,8 @@ extern std::int32_t Next_no;
 extern std::int32_t Err_cd;
 // 1: exp_data puts the marker before a double-byte character that would start in a row's last column.
 extern int Edit_kskip;
+// Puts back the page state a run starts with.
+void lines_reset();
 
 // Expands the NUL-terminated file form in src into dst; 0, -1 when cut at DISP_MAX, -8 for a byte 8 (replaced by 5 in src).
 int exp_data(std::span<char> src, std::span<char> dst);

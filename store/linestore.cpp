@@ -91,6 +91,12 @@ void bf_init()
     bf_head = bf_tail = -1;
 }
 
+void bf_reset()
+{
+    bf_init();
+    bf_page_limit = BF_MAXPAGE;
+}
+
 int32_t bf_setcmd(std::string_view data)
 {
     if (data.size() >= static_cast<std::size_t>(BF_LINEMAX))

@@ -62,6 +62,8 @@ extern int32_t bf_page_limit;
 
 // Frees every page and leaves the store empty; called before each file and at the end.
 void bf_init();
+// Empties the store as bf_init does and puts back the page limit a run starts with.
+void bf_reset();
 // Appends a line after the last line; returns its id, -1 when too long or the store is full.
 int32_t bf_setcmd(std::string_view data);
 // Inserts a line after `after` (-101: before the first line, -102: after the last); returns its id or -1.

@@ -189,24 +189,8 @@ void reset_run()
         device_set = true;
     }
     Quiet->typed_.clear();
-    harness::fresh_state();  // what every run of the program starts from,
-    // and what the commands of a fuzz input change besides
-    reset_config();
+    harness::fresh_state();  // what every run of the program starts from
     term_force_utf8(1);
-    reset_edit_line();
-    Type_cnt = 0;
-    Edit_mode = 0;
-    Fresh_row = 0;
-    cmd_clear();
-    Cmd.last[0] = '\0';
-    Back_mem = {-1, 0, -1};
-    Dir_flag = 0;
-    Find_str.clear();
-    Find_set = 0;
-    Find_line1 = 1;
-    Find_line2 = FIND_LINE_MAX;
-    Find_colm.clear();
-    Find_all = FIND_ALL_OFF;
 }
 
 int load_file(const std::string &name, int code)

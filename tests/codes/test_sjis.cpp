@@ -9,19 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/sjis_samples.h"
 
-// Some characters used below (Shift-JIS bytes).
-#define A_HIRA "\x82\xA0"   // hiragana a
-#define I_HIRA "\x82\xA2"   // hiragana i
-#define KAN "\x8A\xBF"      // kanji kan
-#define JI "\x8E\x9A"       // kanji ji
-#define CHOON "\x81\x5B"    // long-vowel mark
-#define TOUTEN "\x81\x41"   // ideographic comma; its trail byte is 'A'
-#define KUTEN "\x81\x42"    // ideographic full stop
-#define KATA_A "\x83\x41"   // katakana a; trail byte 'A'
-#define KATA_SO "\x83\x5C"  // katakana so; trail byte '\'
-#define HK_A "\xB1"         // half-width katakana a
+namespace {
 
 TEST(SjisBytes, ClassBoundaries)
 {

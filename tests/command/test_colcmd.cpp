@@ -12,14 +12,16 @@
 #include "command/params.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "files/startup.h"
 #include "screen/console.h"
 #include "screen/cursor.h"
 #include "screen/editloop.h"
 #include "screen/message.h"
 #include "store/journal.h"
-#include "store/linestore.h"
 #include "store/lines.h"
+#include "store/linestore.h"
 #include "support/capture.h"
+#include "support/sjis_samples.h"
 #include "support/store_text.h"
 
 namespace {
@@ -28,7 +30,7 @@ using Text = std::vector<std::string>;
 using capture::shown;
 
 // "a" 0x82 0xA0 "b": a, the double-byte character "あ", b.
-const std::string A_KANA = "\x82\xa0";
+const std::string A_KANA = A_HIRA;
 
 class ColCmd : public ::testing::Test {
 protected:
@@ -44,24 +46,16 @@ protected:
     static void TearDownTestSuite() { free_edinf(); }  // the other suites count their own records
     void SetUp() override
     {
-        Colm_size = 72;
-        Tab_len = 8;
-        Edit_kskip = 1;
+        reset_run_state();  // the file record stays: it belongs to the suite
         Pad_data = ' ';
-        Ins_mode = 0;
         Edit_no = fno;
         cancelLog(&Edinf[fno]->journal, fno);
         Edinf[fno]->log_name = nullptr;
-        buff_init(1);
-        Resave = LastChange{};
-        Cmd.last[0] = '\0';
     }
     void TearDown() override
     {
         cancelLog(&Edinf[fno]->journal, fno);
         bf_init();
-        Buf_record_limit = BUF_RECORD_MAX;  // a test may lower the limits
-        bf_page_limit = BF_MAXPAGE;
     }
 
     // Puts the text into a fresh store with a fresh journal, the first page shown.
@@ -645,7 +639,6 @@ TEST_F(ColCmd, ABlockPasteTheStoreCannotTakeChangesNothing)
     block(Text(3, std::string(40, 'z')), PAST_MULTI);  // this one fits
     EXPECT_GE(blk_paste(5, 3, 0, LC_TYPED), 0);
     EXPECT_EQ(text().size(), t.size() + 2);
-    bf_page_limit = BF_MAXPAGE;
 }
 
 // Inserting columns into more lines than the store can lengthen stops at the
@@ -672,7 +665,6 @@ TEST_F(ColCmd, AColumnInsertTheStoreCannotTakeStopsWithTheTextWhole)
               msg("buffer overflowed "));
     EXPECT_EQ(text(), now);
     EXPECT_EQ(Resave.cmd, 0u);
-    bf_page_limit = BF_MAXPAGE;
 }
 
 // RETRIEVE of a column change whose room other lines have taken since restores

@@ -10,12 +10,9 @@
 
 #include "search/regex.h"
 #include "support/capture.h"
+#include "support/sjis_samples.h"
 
 namespace {
-
-#define A_HIRA "\x82\xA0"  // hiragana a, a word character
-#define KATA_SO "\x83\x5C" // katakana so; its trail byte is '\'
-#define TOUTEN "\x81\x41"  // ideographic comma, not a word character
 
 // Captures what errmsg writes (the stream form: 0x0C shown as '"', a line feed after it).
 using capture::Msg;
@@ -91,7 +88,6 @@ TEST(ColmAna, WordTerms)
 
 TEST(ColmAna, PatternTerms)
 {
-    Regexp = 0;
     run_cases({
         {"ab ab ab", "/ab/2", 0, 3, ""},
         {"ab ab ab", "/ab/3", 0, 6, ""},
@@ -114,7 +110,6 @@ TEST(ColmAna, PatternTerms)
         {"ab12 cd34", "/[0-9]+/2", 0, 7, ""},
         {"abc", "/[/", 0, -1, ""},                // an illegal expression fails silently
     });
-    Regexp = 0;
 }
 
 TEST(ColmAna, QuietWordForms)

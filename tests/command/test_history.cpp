@@ -21,15 +21,8 @@ using harness::rows;
 
 class History_ : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        buff_init(0);  // the store as a run starts, whatever earlier tests left in it
-        hist_reset();
-        Esc_buff.clear();
-        Esc_buff_flg = 0;
-    }
-    void TearDown() override { SetUp(); }
-
+    // The history, the store and the kept prompt text start as a run starts: the
+    // harness puts them back before each test.
     // The text after a step of the command history.
     static std::string step(int op, std::string_view text = "")
     {

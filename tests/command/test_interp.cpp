@@ -24,14 +24,11 @@ protected:
     int blk = 9;
     Cmd_env env{"file.txt", line, 3, blk, 7};  // cursor on line 7, byte 3
 
+    // The rest starts as a run starts: the harness puts it back before each test.
     void SetUp() override
     {
         Total_lines = 20;
         Edit_no = 0;
-        Back_mem = {-1, 0, -1};
-        Do_cmd = 0;
-        Cmd.last[0] = '\0';
-        past_kind = PAST_EMPTY;
     }
     void TearDown() override { del_mark_outside(Mark_info, 0, 1, 1000000); }
 

@@ -15,6 +15,7 @@
 #include "command/marks.h"
 #include "command/pastebuf.h"
 #include "files/edinf.h"
+#include "files/startup.h"
 #include "lists/errlist.h"
 #include "lists/names.h"
 #include "screen/message.h"
@@ -63,17 +64,11 @@ protected:
 
     void SetUp() override
     {
-        Colm_size = 72;
-        Tab_len = 8;
-        Edit_kskip = 1;
+        reset_run_state();  // the file record stays: it belongs to the suite
         Edit_no = fno;
         // The journal's name lives in the paste buffers, which start empty.
         cancelLog(&Edinf[fno]->journal, fno);
         Edinf[fno]->log_name = nullptr;
-        buff_init(1);
-        del_allname(&Mark_info);
-        del_allname2(&Mesg_info);
-        Resave = LastChange{};
         load(numbered(12));
     }
     void TearDown() override
@@ -775,15 +770,10 @@ protected:
     }
     void SetUp() override
     {
-        bf_page_limit = 4;
         ReadCmd::SetUp();
+        bf_page_limit = 4;
         load(wide_lines(200));
         Resave = LastChange{};
-    }
-    void TearDown() override
-    {
-        ReadCmd::TearDown();
-        bf_page_limit = BF_MAXPAGE;
     }
     // Expects the text and its state as loaded.
     void expect_untouched(const char *what)

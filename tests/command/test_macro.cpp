@@ -26,12 +26,8 @@ protected:
     int blk = 0;
     Cmd_env env{"file.txt", line, 0, blk, 1};
 
-    void SetUp() override
-    {
-        buff_init(0);  // the store as a run starts, whatever earlier tests left in it
-        Total_lines = 30;
-        Cmd.last[0] = '\0';
-    }
+    // The rest starts as a run starts: the harness puts it back before each test.
+    void SetUp() override { Total_lines = 30; }
     void TearDown() override { del_buff(BUF_MACRO); }
 
     // Runs the line as typed at the prompt; the result and what was shown.

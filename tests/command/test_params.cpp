@@ -23,10 +23,9 @@ struct Case {
 
 class Params : public ::testing::Test {
 protected:
+    // The rest starts as a run starts: the harness puts it back before each test.
     void SetUp() override
     {
-        first_err_clear();
-        cmd_clear();
         Total_lines = 20;
         Edit_no = 0;
     }

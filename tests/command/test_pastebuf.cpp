@@ -252,13 +252,8 @@ class PasteBufLimit : public PasteBuf {
 protected:
     void SetUp() override
     {
-        Buf_record_limit = 65536;
         PasteBuf::SetUp();
-    }
-    void TearDown() override
-    {
-        PasteBuf::TearDown();
-        Buf_record_limit = BUF_RECORD_MAX;
+        Buf_record_limit = 65536;
     }
 };
 

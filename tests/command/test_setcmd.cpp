@@ -31,6 +31,7 @@
 #include "store/lines.h"
 #include "support/fake_opener.h"
 #include "support/fileio.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -52,30 +53,14 @@ protected:
     {
         char tmpl[] = "/tmp/mivo-set-XXXXXX";
         dir = mkdtemp(tmpl);
-        free_edinf();
-        buff_init(0);
+        harness::fresh_state();
         auto dev = std::make_unique<ScriptDevice>(std::vector<std::string>{});
         dev->rows_ = 24;
         term_set_device(std::move(dev));
-        Tab_len = Tab_len0 = 8;
-        Num_disp = 1;
-        DATA_POS = 8;
-        Colm_size = 72;
-        Scr_size = 23;
-        Regexp = Indent = 0;
-        Bell = 1;
-        Write_inhibit = Modify_flag = 0;
-        Tag_term = 0;
-        Do_str.clear();
-        Do_str_set = 0;
     }
     void TearDown() override
     {
-        free_edinf();
-        bf_init();
-        buff_init(0);
-        Scr_size = 23;
-        Colm_size = 72;
+        harness::fresh_state();
         term_set_device(nullptr);
         std::filesystem::remove_all(dir);
     }

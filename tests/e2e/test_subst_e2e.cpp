@@ -3,6 +3,7 @@
 // replacement holding "\%", then w: the file must hold exactly the expected bytes;
 // a second substitute undone by RETRIEVE and written gives those bytes again.
 #include "support/fileio.h"
+#include "support/sjis_samples.h"
 #include "support/tmux.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ using e2e::Tmux;
 
 constexpr int Lines = 30;
 
-const std::string Kanji = "\x8a\xbf\x8e\x9a";  // 漢字
-const std::string Kana = "\x82\xa0\x82\xa2";   // あい
+const std::string Kanji = KAN JI;  // 漢字
+const std::string Kana = A_HIRA I_HIRA;   // あい
 
 // Line i: its number, Japanese text (漢字 on every line, twice on every third),
 // half-width katakana and ASCII, CR LF.

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/sjis_samples.h"
 #include "support/tmux.h"
 
 namespace {
 
 using e2e::Tmux;
 
-const std::string Aa = "\x88\x9f";  // 亜 in Shift-JIS
+const std::string Aa = AA_KANJI;  // 亜 in Shift-JIS
 
 class TerminalE2e : public e2e::TmuxTest {
 protected:

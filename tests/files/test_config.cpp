@@ -10,6 +10,7 @@
 
 #include "command/pastebuf.h"
 #include "files/config.h"
+#include "files/startup.h"
 #include "files/edinf.h"
 #include "files_support.h"
 #include "screen/keydef.h"
@@ -25,9 +26,7 @@ struct Outcome {
 // Runs reader on a temporary file holding ini, with the settings at their defaults.
 Outcome read_ini(const std::string &ini, const std::function<int(std::FILE *)> &reader)
 {
-    reset_config();
-    reset_keytbl();
-    buff_init(0);  // an empty macro store
+    reset_run_state();  // the default settings and keys, an empty macro store
     std::FILE *fp = std::tmpfile();
     EXPECT_NE(fp, nullptr);
     std::fwrite(ini.data(), 1, ini.size(), fp);
@@ -290,9 +289,7 @@ TEST(ShippedConfig, LoadsCleanly)
     std::string path = std::string(MIVO_SOURCE_DIR) + "/mivo.ini";
     std::FILE *fp = std::fopen(path.c_str(), "r");
     ASSERT_NE(fp, nullptr);
-    reset_config();
-    reset_keytbl();
-    buff_init(0);  // an empty macro store
+    reset_run_state();  // the default settings and keys, an empty macro store
     ::testing::internal::CaptureStderr();
     int rc = read_config_sections(fp, path);
     std::string err = ::testing::internal::GetCapturedStderr();

@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         free_edinf();
-        Tab_len0 = 8;
         for (const char *n : {"a", "b", "c", "d"})
             dir.write(n, "x\n");
         old_cwd = std::filesystem::current_path();
@@ -28,7 +27,6 @@ protected:
     void TearDown() override
     {
         free_edinf();
-        Tab_len0 = 8;
         std::filesystem::current_path(old_cwd);
     }
     int parse(std::vector<std::string> args)

@@ -12,6 +12,7 @@
 #include "files/readtext.h"
 #include "files_support.h"
 #include "store/linestore.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(ReadText, DoubleByteCharacterAtRowEndCountsItsMarker)
 {
     // 1565 bytes each. With 72 columns a double-byte character at column 71 is
     // moved to the next row by a marker byte, which makes the line 1566 wide.
-    const std::string kana = "\x82\xa0";
+    const std::string kana = A_HIRA;
     std::string mid = std::string(70, 'x') + kana + std::string(1493, 'x');
     std::string edge = std::string(71, 'x') + kana + std::string(1492, 'x');
     ASSERT_EQ(load_bytes(mid + "\n"), 0) << err;
@@ -237,7 +238,6 @@ TEST_F(ReadText, FullStoreIsReported)
     std::string path = dir.write("big.txt", bytes);
     EXPECT_EQ(load(path), -1);
     EXPECT_EQ(err, "\"" + path + "\": too large file \n");
-    bf_page_limit = BF_MAXPAGE;
 }
 
 // The longest text there may be: 99,999 lines of 1,565 bytes (49 chunks each),

@@ -38,6 +38,8 @@
 #include "store/journal.h"
 #include "store/lines.h"
 #include "store/linestore.h"
+#include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
@@ -67,18 +69,12 @@ class Write : public ::testing::Test {
 protected:
     TempDir dir;
 
-    void SetUp() override
+    void SetUp() override { fresh(); }
+    // The state a run starts with, no file record, and no screen shown.
+    static void fresh()
     {
-        free_edinf();
-        buff_init(1);
-        del_allname(&Mark_info);
-        Colm_size = 72;
-        Tab_len = 8;
-        Modify_flag = 0;
-        Write_inhibit = 0;
+        harness::fresh_state();
         Linf.fill({-1, LINF_NOLINE, 0});
-        Prev_no = BF_FIRSTLINE;
-        Next_no = -1;
     }
     void TearDown() override
     {
@@ -184,8 +180,7 @@ TEST_F(Write, FilesRoundTripByteForByte)
         EXPECT_EQ(s.msg, shown(msgf("\"%s\" %d lines written", Edinf[n]->name, Total_lines)));
         EXPECT_EQ(Modify_flag, 0);
         EXPECT_EQ(Edinf[n]->mtime, static_cast<std::uint32_t>(file_mtime(dir.at("f.txt"))));
-        free_edinf();
-        Edit_no = -1;
+        fresh();
     }
     EXPECT_EQ(names(), std::set<std::string>{"f.txt"});  // no temporary file left
 }
@@ -229,8 +224,7 @@ TEST_F(Write, ChangedFilesKeepTheirLineEnds)
         expect += eol + "after the end";
         ASSERT_EQ(w(W()).rc, 0);
         EXPECT_EQ(read_file(dir.at("f.txt")), expect);
-        free_edinf();
-        Edit_no = -1;
+        fresh();
     }
 }
 
@@ -250,12 +244,10 @@ TEST_F(Write, EmptyLinesWrittenWithLoneCrsReadBack)
         Lines before = text();
         ASSERT_EQ(w(W()).rc, 0);
         EXPECT_EQ(read_file(dir.at("f.txt")), c.written);
-        free_edinf();
-        Edit_no = -1;
+        fresh();
         open("f.txt", c.written);
         EXPECT_EQ(text(), before) << testing::PrintToString(c.bytes);
-        free_edinf();
-        Edit_no = -1;
+        fresh();
     }
 }
 
@@ -500,7 +492,7 @@ TEST_F(Write, ChangesAfterAWriteComeBackExactly)
 
 TEST_F(Write, FilesAreWrittenInTheirCode)
 {
-    const std::string sj = "\x8A\xBF\x8E\x9A\x82\xCC\xB1\xB2";
+    const std::string sj = KAN JI NO_HIRA HK_A HK_I;
     std::string euc, jis, utf;
     ASSERT_EQ(sjtoeuc(sj, euc), 0);
     ASSERT_EQ(sjtojis(sj, jis), 0);
@@ -525,8 +517,7 @@ TEST_F(Write, FilesAreWrittenInTheirCode)
         EXPECT_EQ(Edinf[n]->code, CODE_SJIS);
         switch_to(n);
         EXPECT_EQ(text()[1], sj);
-        free_edinf();
-        Edit_no = -1;
+        fresh();
         unlink(dir.at("sj.txt").c_str());
     }
 }
@@ -542,8 +533,7 @@ TEST_F(Write, ExtensionKanjiAndJisX0213RowsKeepTheirFileForms)
 
     // EUC-JIS-2004: rows 9, 12, 15, 85, 87, 88 and 94 among JIS X 0208 kanji.
     const std::string euc = "\xA9\xA1\xB0\xA1\xAC\xA1\xAF\xA1\xF5\xA1\xF7\xA1\xF8\xA1\xFE\xFE\n";
-    free_edinf();
-    Edit_no = -1;
+    fresh();
     open("e.txt", euc, CODE_EUC);
     EXPECT_EQ(text()[0], "\x85\x40\x88\x9F\x86\x9F\x88\x40\xEB\x40\xEC\x40\xEC\x9F\xEF\xFC");
     ASSERT_EQ(update_data(id_of(1), text()[0]), 0);     // modified, so written

@@ -14,12 +14,13 @@
 
 #include "host/charset.h"
 #include "host/fs.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
-const std::string Nihon_sj = "\x93\xfa\x96\x7b";            // the kanji "nihon" in Shift-JIS
+const std::string Nihon_sj = NI HON;            // the kanji "nihon" in Shift-JIS
 const std::string Nihon_u8 = "\xe6\x97\xa5\xe6\x9c\xac";    // ... in UTF-8
-const std::string Kana_sj = "\xb1\xb2";                      // half-width katakana a i
+const std::string Kana_sj = HK_A HK_I;                      // half-width katakana a i
 const std::string Kana_u8 = "\xef\xbd\xb1\xef\xbd\xb2";
 
 class Fname : public ::testing::Test {

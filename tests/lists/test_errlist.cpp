@@ -175,10 +175,7 @@ protected:
         dir = std::filesystem::temp_directory_path() / ("mivo_errlist_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
-        errlist_reset();
-        buff_init(0);
         Edit_no = 0;
-        Modify_flag = 0;
         define("%f:%l:%c: %e: %m");
     }
     void TearDown() override
@@ -299,12 +296,10 @@ TEST_F(Listings, ADifferenceTooBigForItsBuffer)
     for (int i = 0; i < 200; ++i)
         text += "> x\n";
     write("big", text);
-    const int limit = Buf_record_limit;
     Buf_record_limit = 100;
     Err_msg msg;
     EXPECT_EQ(seterr(LIST_DIF, STEP_NEXT, "a.c", "big", {}, msg), -1);
     EXPECT_EQ(msg.text, "cannot save ");
-    Buf_record_limit = limit;
 }
 
 TEST_F(Listings, TheClipboardTextIsAListingOfLines)

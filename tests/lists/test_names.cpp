@@ -20,9 +20,6 @@ protected:
 
     void SetUp() override
     {
-        name_lst_dup_check = 1;
-        name_sort_mode = 0;
-        g_selectAllName = 0;
         name_init(&head);
         name_init(&other);
     }
@@ -32,8 +29,6 @@ protected:
         del_allname2(&other);
         freeMem(head.value);
         freeMem(other.value);
-        name_sort_mode = 0;
-        name_lst_dup_check = 1;
     }
 };
 

@@ -58,6 +58,13 @@ TEST(Harness, ScriptEndSendsTheScreenAndCursor)
     EXPECT_TRUE(harness::reversed(res.screen, 6, 6, "..###."));
     EXPECT_EQ(res.screen.cur_row, 7);
     EXPECT_EQ(res.screen.cur_col, 9);
+    // The same as one grid; a reverse cell, the cursor or a character elsewhere is a mismatch.
+    EXPECT_TRUE(harness::grid(res.screen, 5, {"         drawn", "       «rev»", "        ‸"}));
+    EXPECT_FALSE(harness::grid(res.screen, 5, {"         drawn", "       rev", "        ‸"}));
+    EXPECT_FALSE(harness::grid(res.screen, 5, {"         drawn", "       «rev»", "       ‸"}));
+    EXPECT_FALSE(harness::grid(res.screen, 5, {"         drawn", "       «rev»", ""}));
+    EXPECT_FALSE(harness::grid(res.screen, 5, {"         drawn", "       «re»v", "        ‸"}));
+    EXPECT_FALSE(harness::grid(res.screen, 5, {"        drawn", "       «rev»", "        ‸"}));
     EXPECT_EQ(res.out, "");
     // The terminal output was sent before the key was read.
     VtScreen term = harness::terminal(res, 25);
@@ -171,10 +178,6 @@ TEST(Harness, ChildStartsFromAFreshState)
     };
     auto res = harness::run(r);
     EXPECT_EQ(res.out, "8 23 0 0 1\n");
-    DATA_POS = 8;
-    Scr_size = 23;
-    Ins_mode = 0;
-    message_reset();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 namespace {
 
+using harness::grid;
 using harness::region;
 using harness::reversed;
 using harness::rows;
@@ -284,8 +285,8 @@ TEST(ModeIndicator, InsertRemoveAndSelect)
             Do_cmd = c.do_cmd;
             display_mode();
         });
-        EXPECT_TRUE(region(res.screen, 24, 1, {c.shown + "        "})) << c.shown;
-        EXPECT_TRUE(reversed(res.screen, 24, 1, std::string(c.shown.size(), '#') + ".")) << c.shown;
+        const std::string mode = c.shown.empty() ? "" : "«" + c.shown + "»";
+        EXPECT_TRUE(grid(res.screen, 24, {mode + "‸"})) << c.shown;
     }
 }
 

@@ -15,37 +15,19 @@
 #include "screen/keydef.h"
 #include "search/regex.h"
 #include "support/capture.h"
+#include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
-
-#define A_HIRA "\x82\xA0"  // hiragana a
-#define KATA_SO "\x83\x5C" // katakana so; trail byte '\'
-#define KATA_XA "\x83\x40" // small katakana a; trail byte '@'
 
 // Captures what errmsg writes (0x0C shown as '"', a line feed after each message).
 using capture::Msg;
 
-// Resets the search state and the pattern mode around each test.
+// Puts back the search state and the pattern mode around each test.
 class Engine : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Regexp = 0;
-        buff_init(0);
-        Find_str.clear();
-        Find_set = 0;
-        Find_colm.clear();
-        Find_line1 = 1;
-        Find_line2 = FIND_LINE_MAX;
-        Find_all = FIND_ALL_OFF;
-        Dir_flag = 0;
-    }
-    void TearDown() override
-    {
-        Regexp = 0;
-        buff_init(1);
-        free_edinf();
-    }
+    void SetUp() override { harness::fresh_state(); }
+    void TearDown() override { harness::fresh_state(); }
 };
 
 std::string compiled(int flag, const std::string &text, int *mode = nullptr, int delim = 0)
@@ -119,7 +101,6 @@ void run(const std::vector<FindCase> &cases)
             EXPECT_EQ(end - c.line.data(), c.end) << c.pat << " in [" << c.line << "]";
         }
     }
-    Regexp = 0;
 }
 
 TEST_F(Engine, PlainSearch)

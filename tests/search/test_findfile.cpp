@@ -20,15 +20,13 @@
 #include "screen/keydef.h"
 #include "search/engine.h"
 #include "search/regex.h"
-#include "store/linestore.h"
 #include "store/lines.h"
+#include "store/linestore.h"
 #include "support/capture.h"
+#include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
-
-#define KATA_SO "\x83\x5C" // katakana so; trail byte '\'
-#define KATA_ZE "\x83\x5B" // katakana ze; trail byte '['
-#define KATA_DO "\x83\x68" // katakana do
 
 using capture::Msg;
 
@@ -85,29 +83,8 @@ Hit search(Find_kind kind, int cur_no, int col)
 
 class FindFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Regexp = 0;
-        Interrupt = 0;
-        Tab_len = 8;
-        Colm_size = 72;
-        Edit_kskip = 1;
-        buff_init(0);
-        Find_str.clear();
-        Find_set = 0;
-        Find_colm.clear();
-        Find_all = FIND_ALL_OFF;
-        Dir_flag = 0;
-    }
-    void TearDown() override
-    {
-        Regexp = 0;
-        Interrupt = 0;
-        bf_init();
-        buff_init(1);
-        free_edinf();
-        Edit_no = -1;
-    }
+    void SetUp() override { harness::fresh_state(); }
+    void TearDown() override { harness::fresh_state(); }
     // Takes a request as the prompt would, in direction dir.
     static void request(const char *req, int dir = 0) { ASSERT_EQ(set_find_req(req, dir), 0) << req; }
 };
@@ -468,9 +445,6 @@ TEST_F(FindFile, LiteralFilterNeverHidesAMatch)
             const bool hit = !line.empty() && strcheck(mode, 0, code, line, SRCH_NOPOS, nullptr) != nullptr;
             load({"zzz", line});
             Find_str = text;
-            Find_line1 = 1;
-            Find_line2 = FIND_LINE_MAX;
-            Dir_flag = 0;
             const Hit h = search(FIND_KEY_REQ, 1, 3);
             EXPECT_EQ(h.line == 2, hit) << (regexp ? "regex " : "wildcard ") << text << " in [" << line << "]";
             found += hit;

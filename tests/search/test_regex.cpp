@@ -10,13 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "support/sjis_samples.h"
 
-// Shift-JIS characters used below.
-#define A_HIRA "\x82\xA0"  // hiragana a
-#define KATA_SO "\x83\x5C" // katakana so; trail byte '\'
-#define KATA_XA "\x83\x40" // small katakana a; trail byte '@'
-#define ZEN_SP "\x81\x40"  // full-width space
+namespace {
 
 long off(const char *p, const std::string &s)
 {
@@ -394,7 +390,6 @@ TEST(RegexPathological, ALongMatchAsksBetweenItsStartsWhetherToGoOn)
         Reg_stop = [] { return ++asked == 3; };
         const char *m = dir == 0 ? regcomp(code, fwd, 0, nullptr)
                                  : regcomp_bak(code, bak, static_cast<int>(bak.size()), nullptr);
-        Reg_stop = nullptr;
         EXPECT_EQ(m, nullptr) << "given up before the match, direction " << dir;
         EXPECT_EQ(asked, 3);
     }

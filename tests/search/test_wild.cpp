@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "support/sjis_samples.h"
+
 namespace {
 
 // Compiled-pattern bytes, kept apart from following literals in string literals.
 #define ANY "\x02"
 #define ONE "\x01"
-// Shift-JIS characters used below.
-#define A_HIRA "\x82\xA0"  // hiragana a
-#define KATA_SO "\x83\x5C" // katakana so; trail byte '\'
-#define KATA_XA "\x83\x40" // small katakana a; trail byte '@'
-#define HYOU "\x95\x5C"    // kanji hyou; trail byte '\'
 
 // Offset of p in s, or -1 for null.
 long off(const char *p, const std::string &s)

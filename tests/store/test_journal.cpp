@@ -20,6 +20,7 @@
 #include "store/journal.h"
 #include "store/linestore.h"
 #include "store/lines.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ protected:
         char tmpl[] = "/tmp/mivo_journal_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
-        buff_init(1);
-        del_allname(&Mark_info);
-        Colm_size = 72;
-        Tab_len = 8;
-        Edit_no = -1;
-        Modify_flag = 0;
+        harness::fresh_state();
     }
     void TearDown() override
     {
@@ -371,7 +367,6 @@ protected:
     }
     void TearDown() override
     {
-        Log_resave = 0;
         log_clear(list);
         Journal::TearDown();
     }

@@ -12,9 +12,11 @@
 #include "lists/names.h"
 #include "screen/console.h"
 #include "store/journal.h"
-#include "store/linestore.h"
 #include "store/lines.h"
+#include "store/linestore.h"
 #include "support/capture.h"
+#include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
@@ -44,12 +46,7 @@ std::string fill(int n) { return std::string(static_cast<std::size_t>(n), DISP_F
 
 class LineForms : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Colm_size = 72;
-        Tab_len = 8;
-        Edit_kskip = 1;
-    }
+    void SetUp() override { harness::fresh_state(); }
 };
 
 TEST_F(LineForms, ExpandsTabsToTheirStops)
@@ -72,7 +69,7 @@ TEST_F(LineForms, ExpandsTabsToTheirStops)
 
 TEST_F(LineForms, MarkerPushesADoubleByteCharacterOffTheRowEnd)
 {
-    const std::string kanji = "\x88\x9f";  // one double-byte character
+    const std::string kanji = AA_KANJI;  // one double-byte character
     std::string line = std::string(71, 'a') + kanji;
     std::string disp = expand(line);
     EXPECT_EQ(disp, std::string(71, 'a') + DISP_MARK + kanji);
@@ -102,7 +99,6 @@ TEST_F(LineForms, ByteEightIsRefusedAndReplacedInTheSource)
 {
     std::vector<char> src = {'a', 'b', 8, 'c', '\0'};
     Disp dst{};
-    Err_cd = 0;
     EXPECT_EQ(exp_data(src, dst), -8);
     EXPECT_EQ(Err_cd, 8);
     EXPECT_EQ(src[2], 5);
@@ -153,14 +149,13 @@ TEST_F(LineForms, ExpandAddContinuesPositionsAndAlwaysMarks)
 TEST_F(LineForms, RowCounts)
 {
     struct Case { int width, n, rows; };
+    EXPECT_EQ(lines_cnt(""), 1);
+    EXPECT_EQ(lines_cnt(std::string(145, 'a')), 3);
     const Case cases[] = {{72, 0, 1}, {72, 1, 1}, {72, 72, 1}, {72, 73, 2}, {79, 158, 2}, {79, 159, 3}};
     for (const Case &c : cases) {
         Colm_size = c.width;
         EXPECT_EQ(get_lines(c.n), c.rows) << c.width << " " << c.n;
     }
-    Colm_size = 72;
-    EXPECT_EQ(lines_cnt(""), 1);
-    EXPECT_EQ(lines_cnt(std::string(145, 'a')), 3);
 }
 
 // ---- Line access and edit primitives on a real store and file record ----
@@ -171,16 +166,10 @@ protected:
 
     void SetUp() override
     {
-        Colm_size = 72;
-        Tab_len = 8;
-        Edit_kskip = 1;
-        buff_init(1);
-        del_allname(&Mark_info);
-        del_allname2(&Mesg_info);
+        harness::fresh_state();
         fno = add_edinf("lines_test.txt", 0, 1, 0);
         ASSERT_GE(fno, 0);
         Edit_no = fno;
-        bf_init();
         for (const char *t : {"one", "two", "three", "four", "five"})
             bf_setcmd(t);
         Total_lines = 5;
@@ -317,7 +306,6 @@ TEST_F(EditPrimitives, ReadsTheLinesTheScreenShows)
     Linf[3] = {id_of(3), LINF_TOP, 0};
     Linf[4] = {id_of(3), LINF_CONT, 1};
     Linf[5] = {id_of(3), LINF_CONT, 2};
-    int saved = Scr_size;
     Scr_size = 5;
     Next_no = id_of(4);
 
@@ -351,7 +339,6 @@ TEST_F(EditPrimitives, ReadsTheLinesTheScreenShows)
     EXPECT_EQ(get_data_n(buf, row), -1);
     Csr_line = 3;
     EXPECT_EQ(get_data(buf), -1);
-    Scr_size = saved;
 }
 
 TEST_F(EditPrimitives, AFullStoreRefusesTheChangeAndTheRunGoesOn)
@@ -378,7 +365,6 @@ TEST_F(EditPrimitives, AFullStoreRefusesTheChangeAndTheRunGoesOn)
     ASSERT_EQ(delete_data(bf_getno(BF_FIRSTLINE, 5), 6), 0);
     EXPECT_EQ(edit_reserve(bf_chunks(1567)), 0);
     EXPECT_GE(insert_data(bf_head, big, 2), 0);
-    bf_page_limit = BF_MAXPAGE;
 }
 
 }  // namespace

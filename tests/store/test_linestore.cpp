@@ -15,8 +15,8 @@ namespace {
 
 class LineStore : public ::testing::Test {
 protected:
-    void SetUp() override { bf_init(); }
-    void TearDown() override { bf_init(); }
+    void SetUp() override { bf_reset(); }
+    void TearDown() override { bf_reset(); }
 };
 
 // n bytes of every value, NUL and bytes above 0x7F included.
@@ -520,13 +520,8 @@ protected:
     static constexpr int32_t LIMIT = 1024;
     void SetUp() override
     {
-        bf_page_limit = LIMIT;
         LineStore::SetUp();
-    }
-    void TearDown() override
-    {
-        LineStore::TearDown();
-        bf_page_limit = BF_MAXPAGE;
+        bf_page_limit = LIMIT;
     }
 };
 

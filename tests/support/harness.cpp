@@ -10,27 +10,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "codes/sjis.h"
 #include "codes/unicode.h"
-#include "command/history.h"
-#include "command/pastebuf.h"
 #include "files/edinf.h"
 #include "files/fatal.h"
 #include "files/readtext.h"
 #include "files/startup.h"
-#include "help/help.h"
 #include "host/charset.h"
 #include "host/term.h"
 #include "host/termdev.h"
-#include "screen/area.h"
 #include "screen/console.h"
-#include "screen/editkeys.h"
 #include "screen/keydef.h"
 #include "screen/message.h"
 #include "screen/render.h"
@@ -301,6 +298,17 @@ bool to_sjis(std::string_view utf8, std::string &out)
     return ::testing::AssertionFailure() << what << "\nactual screen:\n" << s.dump();
 }
 
+// Starts every test of a program that links the harness from the globals a run
+// starts with, so that a test sets only what its case is about. The file table stays
+// (a suite may keep one file record for all its tests); fresh_state frees it too.
+class StartState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { reset_run_state(); }
+};
+[[maybe_unused]] const bool Start_state_set = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<StartState>().release());
+    return true;
+}();
+
 }  // namespace
 
 // ---- Public ----
@@ -308,25 +316,69 @@ bool to_sjis(std::string_view utf8, std::string &out)
 void fresh_state()
 {
     resave_tty(1);  // forget a terminal an earlier test set up
-    end_run();      // empty the line store and the file table
-    buff_init(0);
-    hist_reset();
-    console_reset();
-    message_reset();
-    render_reset();
-    editkeys_reset();
-    area_reset();
-    reset_keytbl();
-    set_keytbl_data();
-    help_reset();
-    edinf_reset();
-    Scr_size = LINES - 1;
-    scrol_all();
-    Ins_mode = 0;
-    Bell = 1;
-    Interrupt = 0;
+    end_run();      // free what an earlier run left
+    reset_run_state();
 }
 
+
+void bind(const char *func, const char *keyname)
+{
+    const Key_name *k = find_keyname(keyname);
+    ASSERT_NE(k, nullptr) << keyname;
+    for (Key_func &f : Intbl) {
+        if (std::strcmp(f.name, func) != 0)
+            continue;
+        f.keyname = k->name;
+        f.state = KEY_BOUND;
+        f.key = {};
+        std::memcpy(f.key.data(), k->key.data(), k->len);
+        f.keylen = k->len;
+        // The decoder takes the first entry that matches: move this one first.
+        std::rotate(Intbl.begin(), Intbl.begin() + (&f - Intbl.data()), Intbl.begin() + (&f - Intbl.data()) + 1);
+        return;
+    }
+    FAIL() << func;
+}
+
+void Console::SetUp()
+{
+    script({});
+    scrol_area();
+    cls();
+}
+
+void Console::TearDown()
+{
+    term_set_device(nullptr);
+    term_force_utf8(-1);
+}
+
+void Console::script(std::vector<std::string> bursts)
+{
+    auto d = std::make_unique<ScriptDevice>(std::move(bursts));
+    dev = d.get();
+    term_set_device(std::move(d));
+    ASSERT_EQ(term_begin(), 0);
+    term_force_utf8(0);
+    console_reset();
+}
+
+std::string Console::row(int r, int from, int to)
+{
+    const auto &cells = scr_image.chr.at(static_cast<std::size_t>(r - 1));
+    std::string out;
+    for (int c = from; c <= to; ++c) {
+        char ch = static_cast<char>(cells.at(static_cast<std::size_t>(c - 1)));
+        out += ch == '\0' ? ' ' : ch;
+    }
+    return out;
+}
+
+int Console::bells() const
+{
+    const std::string &o = dev->output();
+    return static_cast<int>(std::count(o.begin(), o.end(), '\a'));
+}
 
 Result with_fake_clipboard(Run r, const std::string &script)
 {
@@ -522,6 +574,56 @@ Result on_page(const std::string &text, std::function<void()> act)
         return mismatch(s, "reverse cells of row " + std::to_string(row) + " from column " + std::to_string(col) +
                                ": expected " + std::string(want) + ", got " + got);
     return ::testing::AssertionSuccess();
+}
+
+std::string marked(const Screen &s, int row)
+{
+    const std::string &raw = raw_row(s, row);
+    const std::string &rev = row == ROWS + 1 ? s.line25_rev : s.rev.at(static_cast<std::size_t>(row - 1));
+    std::string out;
+    std::size_t kept = 0;  // length of out up to its last cell that is not a normal blank
+    bool on = false;
+    for (std::size_t i = 0; i < raw.size();) {
+        const bool rev_cell = i < rev.size() && rev[i] == '#';
+        if (rev_cell != on) {
+            out += on ? REV_OFF : REV_ON;
+            on = rev_cell;
+            if (!on)
+                kept = out.size();
+        }
+        if (row == s.cur_row && static_cast<int>(i) + 1 == s.cur_col) {
+            out += CURSOR;
+            kept = out.size();
+        }
+        const std::size_t n = is_dbl_char(raw, i) ? 2 : 1;
+        out += utf8_row(raw.substr(i, n));
+        if (raw[i] != ' ' || on)
+            kept = out.size();
+        i += n;
+    }
+    if (on)
+        out += REV_OFF;
+    else
+        out.resize(kept);
+    return out;
+}
+
+::testing::AssertionResult grid(const Screen &s, int row, std::initializer_list<std::string_view> lines)
+{
+    bool same = true;
+    std::string got;
+    int r = row;
+    for (std::string_view want : lines) {
+        std::string m = marked(s, r++);
+        same = same && m == want;
+        got += "    \"";
+        for (char ch : m)
+            got += ch == '"' || ch == '\\' ? std::string{'\\', ch} : std::string(1, ch);
+        got += "\",\n";
+    }
+    if (same)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "rows " << row << " to " << r - 1 << " differ; they are:\n" << got;
 }
 
 VtScreen terminal(const Result &r, int rows, bool utf8)

@@ -20,6 +20,8 @@
 #include "support/fileio.h"
 #include "support/vt_screen.h"
 
+class ScriptDevice;
+
 namespace harness {
 
 // Rows and columns of the screen image.
@@ -110,8 +112,10 @@ struct Run {
 
 // Runs it in a forked child and collects the result.
 Result run(const Run &r);
-// Inside a forked child: puts back the globals a run starts with (an earlier test
-// may have left others in this process).
+// Frees what an earlier run left and puts back the globals a run starts with, as
+// main starts (reset_run_state); in a child before each run, in a unit test's
+// set-up. Every test of a program that links the harness starts with the globals
+// put back (not the records freed).
 void fresh_state();
 // Inside a child: the start-up of the program for args up to the loaded first
 // file (command line, mivo.ini, set_edinf, set_text); 0, or -1 after a message.
@@ -137,8 +141,45 @@ Result on_page(const std::string &text, std::function<void()> act);
 ::testing::AssertionResult rows(const Screen &s, int row, std::initializer_list<std::string_view> lines);
 // Compares the reverse cells of a row from col with marks ('#' reverse, '.' normal).
 ::testing::AssertionResult reversed(const Screen &s, int row, int col, std::string_view marks);
+// Marks of a grid line (grid below): the cursor stands before the cell it is on,
+// reverse cells lie between REV_ON and REV_OFF. None of them has a Shift-JIS form,
+// so screen text never holds them.
+constexpr std::string_view CURSOR = "\u2038";   // ‸
+constexpr std::string_view REV_ON = "\u00ab";   // «
+constexpr std::string_view REV_OFF = "\u00bb";  // »
+// Row (1 to 25) in UTF-8 with the cursor and its reverse cells marked, trailing
+// normal blanks removed.
+std::string marked(const Screen &s, int row);
+// Compares rows from row on with grid lines: the text, the reverse cells and the
+// cursor (within these rows, exactly where a line marks it) all at once; on a
+// mismatch prints the actual rows as lines ready to paste.
+::testing::AssertionResult grid(const Screen &s, int row, std::initializer_list<std::string_view> lines);
 // What a terminal of the given rows shows after the run's terminal output.
 VtScreen terminal(const Result &r, int rows, bool utf8 = true);
+
+// ---- A scripted console in the test's own process ----
+
+// Binds a key function (as named in mivo.ini) to a key name, before the others.
+void bind(const char *func, const char *keyname);
+
+// A fixture for a function under test that reads keys and draws: a scripted
+// terminal (Shift-JIS passthrough) in this process, the start state of a run (default
+// key bindings, a 23-row text area with line numbers), the screen cleared.
+class Console : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Replaces the key script (each entry one burst; a lone "\x1b" is Escape) and
+    // forgets the screen image and pending key codes.
+    void script(std::vector<std::string> bursts);
+    // Image characters of a console row (1-based), columns from..to inclusive,
+    // NUL cells shown as blanks.
+    static std::string row(int r, int from = 1, int to = 80);
+    // Number of bells sounded so far.
+    int bells() const;
+
+    ScriptDevice *dev = nullptr;
+};
 
 // ---- Texts and key scripts of the editing tests ----
 

@@ -22,9 +22,6 @@ protected:
     {
         resave_tty(1);
         term_set_device(nullptr);
-        Num_disp = 1;
-        DATA_POS = 8;
-        Colm_size = 72;
     }
     ScriptDevice *dev = nullptr;
 };

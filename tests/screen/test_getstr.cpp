@@ -7,28 +7,26 @@
 #include <vector>
 
 #include "files/edinf.h"
-#include "scripted.h"
 #include "screen/console.h"
 #include "screen/getstr.h"
 #include "screen/keydef.h"
+#include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
-using scripted::key;
+// The bytes of a key of the key name table.
+std::string key(std::string_view name)
+{
+    return harness::key_bytes(name).value();
+}
 
 const std::string Enter = "\r";
 const std::string Esc = "\x1b";
-const std::string Aa = "\x88\x9f";  // a double-byte character
+const std::string Aa = AA_KANJI;  // a double-byte character
 
-class GetstrTest : public scripted::Console {
+class GetstrTest : public harness::Console {
 protected:
-    void SetUp() override
-    {
-        scripted::Console::SetUp();
-        Esc_buff.clear();
-        Esc_buff_flg = 0;
-        buf.fill('\0');
-    }
     // Runs getstr on the start text with the keys; the result.
     int run(std::string start, std::vector<std::string> keys, int mode = 2, int endkey = COMMAND,
             int size = 256)
@@ -47,7 +45,7 @@ protected:
 
 TEST_F(GetstrTest, CursorToTheStartThenTypeInserts)
 {
-    scripted::bind("CSR_TOP_C", "Ctrl-k");
+    harness::bind("CSR_TOP_C", "Ctrl-k");
     EXPECT_EQ(run("", {"abcdef", key("CSR_LEFT"), key("CSR_LEFT"), key("Ctrl-k"), "X", Enter}), 0);
     EXPECT_EQ(text(), "Xabcdef");
     EXPECT_EQ(input_row().substr(0, 8), "Xabcdef ");
@@ -136,7 +134,7 @@ TEST_F(GetstrTest, ScrollsBackWhenTheCursorLeavesOnTheLeft)
 {
     std::string s(100, 'a');
     s[0] = 'S';
-    scripted::bind("CSR_TOP_C", "Ctrl-k");
+    harness::bind("CSR_TOP_C", "Ctrl-k");
     std::vector<std::string> keys = {s};
     for (int i = 0; i < 100; ++i)
         keys.push_back(key("CSR_LEFT"));
@@ -149,7 +147,7 @@ TEST_F(GetstrTest, ScrollsBackWhenTheCursorLeavesOnTheLeft)
 
 TEST_F(GetstrTest, CursorToTheEndScrollsToShowIt)
 {
-    scripted::bind("CSR_BTM_C", "Ctrl-k");
+    harness::bind("CSR_BTM_C", "Ctrl-k");
     EXPECT_EQ(run(std::string(100, 'b'), {key("Ctrl-k"), "E", Enter}), 0);
     EXPECT_EQ(text(), std::string(100, 'b') + "E");
     EXPECT_EQ(input_row().substr(66, 4), "bbE ");

@@ -25,6 +25,7 @@
 #include "search/subst.h"
 #include "store/linestore.h"
 #include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
@@ -76,7 +77,6 @@ TEST(SubstParse, PartsCountAndRefusals)
         bool has2;
         int count;
     };
-    Regexp = 0;
     for (const Case &c : std::vector<Case>{
              {"/a/b/", 0, "a", "", "b", false, SUBST_ALL},
              {"/a/b/2", 0, "a", "", "b", false, 2},
@@ -113,7 +113,6 @@ TEST(SubstParse, PartsCountAndRefusals)
     Subst_req req;
     EXPECT_EQ(subst_parse("/a\\/b\\./c/", req), 0);
     EXPECT_EQ(req.pat1, "a\\/b\\.");
-    Regexp = 0;
 }
 
 TEST(SubstBuild, MatchedTextBackslashesAndLimits)
@@ -138,7 +137,7 @@ TEST(SubstBuild, MatchedTextBackslashesAndLimits)
 
 TEST(Substitute, ReplacesWhatThePatternsAndCountSay)
 {
-    const std::string hon = "\x96\x7b";  // 本
+    const std::string hon = HON;  // 本
     struct Case {
         std::vector<std::string> lines;
         std::string command;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/edinf.h"
+#include "files/startup.h"
 #include "host/charset.h"
 #include "host/keyseq.h"
 #include "host/term.h"
@@ -26,10 +27,6 @@ protected:
     {
         term_set_device(nullptr);
         term_force_utf8(-1);
-        Scr_mode_hook = nullptr;
-        DATA_POS = 8;
-        Ins_mode = 0;
-        Bell = 1;
     }
     void start(std::vector<std::string> script, int utf8 = 1)
     {
@@ -38,14 +35,8 @@ protected:
         term_set_device(std::move(d));
         ASSERT_EQ(term_begin(), 0);
         term_force_utf8(utf8);
-        console_reset();
-        reset_keytbl();
-        set_keytbl_data();
-        DATA_POS = 8;
-        Scr_size = 23;
+        reset_run_state();
         scrol_area();
-        Ins_mode = 0;
-        Bell = 1;
         Hook_calls[0] = Hook_calls[1] = 0;
         Scr_mode_hook = [](int redisp) { ++Hook_calls[redisp ? 1 : 0]; };
         cls();

@@ -15,6 +15,7 @@
 #include "screen/message.h"
 #include "store/lines.h"
 #include "support/harness.h"
+#include "support/sjis_samples.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ using harness::rows;
 using harness::text_of;
 using harness::times;
 
-const std::string Aa = "\x88\x9f";  // a double-byte character (Shift-JIS)
+const std::string Aa = AA_KANJI;  // a double-byte character (Shift-JIS)
 
 TEST(EditLoop, StatusStaysUntilTheFirstKeyWhichIsCarriedOut)
 {

@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "codes/unicode.h"
 #include "files/edinf.h"
 #include "files/startup.h"
-#include "codes/unicode.h"
 #include "store/linestore.h"
 #include "support/harness.h"
+#include "support/sjis_samples.h"
 #include "support/vt_screen.h"
 
 namespace {
@@ -24,6 +25,7 @@ namespace {
 using harness::cmd;
 using harness::cursor_at;
 using harness::edit;
+using harness::grid;
 using harness::keys;
 using harness::lit;
 using harness::operator+;
@@ -31,8 +33,8 @@ using harness::rows;
 using harness::text_of;
 using harness::times;
 
-const std::string Aa = "\x88\x9f";  // 亜 in Shift-JIS
-const std::string I = "\x88\xe4";   // 井
+const std::string Aa = AA_KANJI;  // 亜 in Shift-JIS
+const std::string I = I_KANJI;   // 井
 
 // The text file after the keys and a w command.
 std::string saved(const std::vector<std::string> &lines, const harness::Keys &k)
@@ -250,14 +252,11 @@ TEST(Area, RemoveFromAnEmptyLineOverTwoLines)
 {
     auto k = keys("Delete", "CSR_DOWN", "CSR_DOWN");
     auto r = edit({"", "xyz", "uvw", "end"}, k);
-    EXPECT_TRUE(rows(r.screen, 24, {"Remove"}));
-    EXPECT_TRUE(harness::reversed(r.screen, 2, 8, "###."));
-    EXPECT_TRUE(harness::reversed(r.screen, 3, 8, "#.."));
+    EXPECT_TRUE(grid(r.screen, 1, {"     1:", "     2:«xyz»", "     3:«‸u»vw", "     4:end"}));
+    EXPECT_TRUE(grid(r.screen, 24, {"«Remove»"}));
     r = edit({"", "xyz", "uvw", "end"}, k + keys("CR"));
-    EXPECT_TRUE(rows(r.screen, 1, {"     1:vw", "     2:end", ""}));
-    EXPECT_TRUE(rows(r.screen, 24, {"insert"}));
-    EXPECT_TRUE(cursor_at(r, 0, 0));
-    EXPECT_TRUE(harness::reversed(r.screen, 1, 1, std::string(20, '.')));
+    EXPECT_TRUE(grid(r.screen, 1, {"     1:‸vw", "     2:end", ""}));
+    EXPECT_TRUE(grid(r.screen, 24, {"«insert»"}));
     // The temporary insert: typing replaces the removed text.
     EXPECT_EQ(saved({"", "xyz", "uvw", "end"}, k + keys("CR", "Q")), "Qvw\nend");
 }
@@ -279,8 +278,7 @@ TEST(Area, CopyThenPasteElsewhere)
     auto k = keys("CSR_RIGHT", "Delete", "CSR_RIGHT", "Ctrl-c", "CSR_DOWN", "CSR_LEFT", "Ctrl-v");
     EXPECT_EQ(saved({"abcd", "wxyz"}, k), "abcd\nwbcxyz");
     auto r = edit({"abcd", "wxyz"}, k);
-    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "...."));
-    EXPECT_TRUE(cursor_at(r, 1, 1));
+    EXPECT_TRUE(grid(r.screen, 1, {"     1:abcd", "     2:w‸bcxyz"}));
     // Over two lines: the line is split at the cursor and the piece's lines go in between.
     EXPECT_EQ(saved({"abcd", "efgh", "wxyz"}, keys("CSR_RIGHT", "Delete", "CSR_DOWN", "Ctrl-c", "CSR_DOWN",
                                                   "CSR_RIGHT", "Ctrl-v")),
@@ -294,10 +292,10 @@ TEST(Area, EscapeAndRemoveEndTheSelectionAndOtherKeysRing)
 {
     auto r = edit({"abc", "def"}, keys("Delete", "CSR_RIGHT", "Ctrl-n"));
     EXPECT_TRUE(rang(r));
-    EXPECT_TRUE(rows(r.screen, 24, {"Remove"}));
-    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "##."));
+    EXPECT_TRUE(grid(r.screen, 1, {"     1:«a‸b»c"}));
+    EXPECT_TRUE(grid(r.screen, 24, {"«Remove»"}));
     r = edit({"abc", "def"}, keys("Delete", "CSR_RIGHT", "Escape"));
-    EXPECT_TRUE(harness::reversed(r.screen, 1, 8, "..."));
+    EXPECT_TRUE(grid(r.screen, 1, {"     1:a‸bc"}));
     EXPECT_TRUE(rows(r.screen, 24, {""}));
     r = edit({"abc", "def"}, keys("Delete", "CSR_RIGHT", "Delete", "x") + cmd("w"));
     EXPECT_EQ(r.files["t.txt"], "axc\ndef");
