@@ -214,7 +214,8 @@ static int out_value(std::string_view tok, std::string &value, std::string_view 
     }
     int b = 0;
     bool ok = tok.size() <= 2;
-    for (char c : tok) {
+    for (std::size_t i = 0; ok && i < tok.size(); i++) {
+        char c = tok[i];
         if (c >= '0' && c <= '9')
             b = b * 16 + (c - '0');
         else if (c >= 'a' && c <= 'f')

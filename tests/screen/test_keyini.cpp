@@ -89,6 +89,8 @@ TEST(KeyDefinition, MessagesOfFaultyLines)
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=F5\n", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123: invalid key name in " + q},
         {"OUTPUT:\nCLR_SCR=1B\n", "1B: key data not hex. code in " + q},
         {"OUTPUT:\nCLR_SCR=1b0\n", "1b0: key data not hex. code in " + q},
+        // more digits than an int holds: refused, not summed past its range
+        {"OUTPUT:\nCLR_SCR=0123456789abcdef0123\n", "0123456789abcdef0123: key data not hex. code in " + q},
         {"OUTPUT:\nCLR_SCR=1b\nCLR_SCR=1b\n", "CLR_SCR: multiple key in " + q},
         {"X=F5\nFIND_FWD=F1\nDISP=nokey\nOUTPUT:\nBELL=g\n",
          "X: invalid key name in " + q + "F1: forbidden key in " + q + "nokey: invalid key " + q +
