@@ -91,9 +91,15 @@ int Set_scrol_flag = 0;
 
 void set_keytbl_data()
 {
-    for (Key_func &f : Intbl) {
-        if (f.keyname == nullptr || f.keyname[0] == '\0')
+    for (std::size_t i = 0; i < Intbl.size(); i++) {
+        Key_func &f = Intbl[i];
+        if (f.keyname == nullptr || f.keyname[0] == '\0') {
+            // A function without a key keeps only the bytes it starts with (BS, TAB,
+            // CR), never those of a default key that another function took.
+            f.key = Default_intbl[i].key;
+            f.keylen = Default_intbl[i].keylen;
             continue;
+        }
         const Key_name *k = find_keyname(f.keyname);
         if (k == nullptr)
             continue;

@@ -24,11 +24,12 @@ struct Outcome {
     std::string err;  // what was written to the standard error stream
 };
 
-// Reads the key definitions of ini into tables reset to their defaults, and
-// resolves the key bytes.
+// Reads the key definitions of ini as start-up does: into tables reset to their
+// defaults with the default keys' bytes already resolved, then resolved again.
 Outcome read_keys(const std::string &ini)
 {
     reset_keytbl();
+    set_keytbl_data();
     std::FILE *fp = std::tmpfile();
     EXPECT_NE(fp, nullptr);
     std::fwrite(ini.data(), 1, ini.size(), fp);
